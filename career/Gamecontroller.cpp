@@ -1,0 +1,266 @@
+#include "career/Gamecontroller.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ads/AdManager.h"
+#include "platform/World.h"
+#include "progress/Gamemanager.h"
+
+engine::StaticRef<Gamecontroller> Gamecontroller::instance{"Gamecontroller.instance"};
+
+std::string formatTimer(float minutes, float seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02.0f: %02.0f", double(minutes), double(seconds));
+    return text;
+}
+
+void Gamecontroller::awake() { instance = *this; }
+
+Level_Attributes* Gamecontroller::selectedRecord() {
+    if (levels.empty()) {
+        runtime().fault("Gamecontroller.levels", "no career level records");
+        return nullptr;
+    }
+    int selected = Gamemanager::instance->Selectedlevel;
+    if (selected < 0 || size_t(selected) >= levels.size()) {
+        logError("Selectedlevel " + std::to_string(selected) +
+                 " has no career level record; playing level 0");
+        return &levels[0];
+    }
+    return &levels[size_t(selected)];
+}
+
+void Gamecontroller::start() {
+    AdManager::Instance->HideMRECAd();
+    isStop = true;
+    Level_Attributes* record = selectedRecord();
+    time = record ? record->time : 0;
+    timerTxT->text = formatTimer(minutes, seconds);
+    if (!record) return;
+    record->LevelObject.setActive(true);
+    playerBike.setPosition(record->spawnpoints.position());
+    playerBike.setRotation(record->spawnpoints.rotation());
+
+    int bike = Gamemanager::instance->SelectedVehicle;
+    if (bike < 0 || size_t(bike) >= Bikes.size()) {
+        logError("SelectedVehicle " + std::to_string(bike) + " has no bike; showing bike 0");
+        bike = 0;
+    }
+    if (!Bikes.empty()) Bikes[size_t(bike)].setActive(true);
+    instruction->text = record->levelinstruction;
+    if (Gamemanager::instance->Selectedlevel == 4) {
+        Instructionpanel.setActive(true);
+        mobile.setActive(false);
+    }
+}
+
+void Gamecontroller::update() {
+    float t = time;
+    if (t > 0 && !isStop) {
+        time -= deltaTime();
+        t = time;
+    }
+    if (t < 0.5f && !isStop) {
+        time = 0;
+        levelFailed.setActive(true);
+        engineSounds(false);
+        AdManager::Instance->ShowIntertitialAd();
+        playerUI.setActive(false);
+        t = 0;
+        isStop = true;
+    }
+    DisplayTime(t);
+}
+
+void Gamecontroller::DisplayTime(float timetodisplay) {
+    float d = timetodisplay <= 0 ? 0 : timetodisplay + 1;
+    minutes = std::floor(d / 60);
+    seconds = std::floor(std::fmod(d, 60.0f));
+    timerTxT->text = formatTimer(minutes, seconds);
+}
+
+void Gamecontroller::engineSounds(bool on) {
+    hightsound.setActive(on);
+    lowsound.setActive(on);
+    idlesound.setActive(on);
+}
+
+void Gamecontroller::next() {
+    setTimeScale(1);
+    Gamemanager::instance->Selectedlevel = plusOne(Gamemanager::instance->Selectedlevel);
+    if (Gamemanager::instance->UnlockedLevel == Gamemanager::instance->Selectedlevel)
+        Gamemanager::instance->UnlockedLevel = plusOne(Gamemanager::instance->UnlockedLevel);
+    AdManager::Instance->ShowIntertitialAd();
+    AdManager::Instance->ShowMRECAd();
+    loadScene("LevelSelection");
+}
+
+void Gamecontroller::restart() {
+    setTimeScale(1);
+    AdManager::Instance->ShowIntertitialAd();
+    loadScene(activeSceneBuildIndex());
+}
+
+void Gamecontroller::Home() {
+    setTimeScale(1);
+    AdManager::Instance->ShowIntertitialAd();
+    loadScene("MainMenu");
+}
+
+void Gamecontroller::timestop() {
+    AdManager::Instance->ShowIntertitialAd();
+    engineSounds(false);
+    setTimeScale(0);
+}
+
+void Gamecontroller::timeresume() {
+    isStop = false;
+    setTimeScale(1);
+    engineSounds(true);
+}
+
+// ---- Phone cut-scenes and the walk ----
+
+void Gamecontroller::mobilebutton() {
+    if (Gamemanager::instance->Selectedlevel == 0) lvl1cutscene();
+    if (Gamemanager::instance->Selectedlevel == 1) lvl2cutscene();
+    if (Gamemanager::instance->Selectedlevel == 2) lvl3cutscene();
+    if (Gamemanager::instance->Selectedlevel == 3) lvl4cutscene();
+    if (Gamemanager::instance->Selectedlevel == 5) lvl6cutscene();
+}
+
+engine::Sequence Gamecontroller::cutscene(engine::GameObject cut, engine::GameObject client) {
+    cut.setActive(true);
+    player.setActive(false);
+    playerUI.setActive(false);
+    client.get<engine::Animator>()->setBool("Call", true);
+    co_await engine::wait(8);
+    client.get<engine::Animator>()->setBool("Call", false);
+    cut.setActive(false);
+    player.setActive(true);
+    playerUI.setActive(true);
+}
+
+void Gamecontroller::lvl1cutscene() { startSequence(cutscene(cutscenelvl1, lvl1player)); }
+void Gamecontroller::lvl2cutscene() { startSequence(cutscene(lvl2cut1, lvl2player1)); }
+void Gamecontroller::lvl3cutscene() { startSequence(cutscene(lvl3cut1, lvl3player1)); }
+void Gamecontroller::lvl4cutscene() { startSequence(cutscene(lvl4cut1, lvl4player1)); }
+void Gamecontroller::lvl6cutscene() { startSequence(cutscene(lvl6cut1, lvl6player1)); }
+
+void Gamecontroller::walking() {
+    if (Gamemanager::instance->Selectedlevel == 0) lvl1player.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 1) lvl2player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 2) lvl3player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 3) lvl4player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 5) {
+        lvl6player1.get<engine::Animator>()->setBool("Walk", true);
+        log("lvl6");
+    }
+    playerUI.setActive(false);
+    img.setActive(true);
+    startSequence(imag());
+}
+
+engine::Sequence Gamecontroller::imag() {
+    co_await engine::wait(0.1);
+    img.get<engine::Animator>()->setBool("Fade", true);
+    log("True");
+    startSequence(fade());
+}
+
+engine::Sequence Gamecontroller::fade() {
+    co_await engine::wait(3);
+    if (Gamemanager::instance->Selectedlevel == 0) {
+        lvl1player.setActive(false);
+        sitingplayer2.setActive(true);
+    }
+    if (Gamemanager::instance->Selectedlevel == 1) {
+        lvl2player1.setActive(false);
+        sitingplayer1.setActive(true);
+    }
+    if (Gamemanager::instance->Selectedlevel == 2) {
+        lvl3player1.setActive(false);
+        sitingplayer2.setActive(true);
+    }
+    if (Gamemanager::instance->Selectedlevel == 3) {
+        lvl4player1.setActive(false);
+        sitingplayer1.setActive(true);
+    }
+    if (Gamemanager::instance->Selectedlevel == 5) {
+        lvl6player1.setActive(false);
+        sitingplayer2.setActive(true);
+    }
+    log("False");
+    img.setActive(false);
+    Instructionpanel.setActive(true);
+    trigger1.setActive(true);
+    playerUI.setActive(true);
+}
+
+void Gamecontroller::reflect(engine::Reflector& r) {
+    r.field("instruction", instruction);
+    r.field("levels", levels);
+    r.field("player", player);
+    r.field("playerBike", playerBike);
+    r.field("hightsound", hightsound);
+    r.field("lowsound", lowsound);
+    r.field("idlesound", idlesound);
+    r.field("levelComplete", levelComplete);
+    r.field("levelFailed", levelFailed);
+    r.field("sitingplayer1", sitingplayer1);
+    r.field("sitingplayer2", sitingplayer2);
+    r.field("img", img);
+    r.field("loadingads", loadingads);
+    r.field("Slider", Slider);
+    r.field("Slider1", Slider1);
+    r.field("value", value);
+    r.field("mobile", mobile);
+    r.field("minutes", minutes);
+    r.field("seconds", seconds);
+    r.field("time", time);
+    r.field("isStop", isStop);
+    r.field("timerTxT", timerTxT);
+    r.field("playerUI", playerUI);
+    r.field("Instructionpanel", Instructionpanel);
+    r.field("cutscenelvl1", cutscenelvl1);
+    r.field("cutscene_2lvl1", cutscene_2lvl1);
+    r.field("lvl1player", lvl1player);
+    r.field("lvl1player2", lvl1player2);
+    r.field("PlayerOn1", PlayerOn1);
+    r.field("PlayerOn2", PlayerOn2);
+    r.field("trigger1", trigger1);
+    r.field("trigger2", trigger2);
+    r.field("trigger3", trigger3);
+    r.field("lvl2cut1", lvl2cut1);
+    r.field("lvl2player1", lvl2player1);
+    r.field("dropplayer1", dropplayer1);
+    r.field("lvl2trigger2", lvl2trigger2);
+    r.field("lvl3cut1", lvl3cut1);
+    r.field("lvl3player1", lvl3player1);
+    r.field("dropplayer2", dropplayer2);
+    r.field("lvl3trigger2", lvl3trigger2);
+    r.field("lvl4cut1", lvl4cut1);
+    r.field("lvl4player1", lvl4player1);
+    r.field("dropplayer3", dropplayer3);
+    r.field("lvl4trigger1", lvl4trigger1);
+    r.field("lvl6cut1", lvl6cut1);
+    r.field("lvl6player1", lvl6player1);
+    r.field("dropplayer6", dropplayer6);
+    r.field("lvl6trigger1", lvl6trigger1);
+    r.field("Bikes", Bikes);
+    r.field("instance", instance);
+    r.op("DisplayTime", &Gamecontroller::DisplayTime);
+    r.op("next", &Gamecontroller::next);
+    r.op("restart", &Gamecontroller::restart);
+    r.op("Home", &Gamecontroller::Home);
+    r.op("timestop", &Gamecontroller::timestop);
+    r.op("timeresume", &Gamecontroller::timeresume);
+    r.op("mobilebutton", &Gamecontroller::mobilebutton);
+    r.op("lvl1cutscene", &Gamecontroller::lvl1cutscene);
+    r.op("lvl2cutscene", &Gamecontroller::lvl2cutscene);
+    r.op("lvl3cutscene", &Gamecontroller::lvl3cutscene);
+    r.op("lvl4cutscene", &Gamecontroller::lvl4cutscene);
+    r.op("lvl6cutscene", &Gamecontroller::lvl6cutscene);
+    r.op("walking", &Gamecontroller::walking);
+}

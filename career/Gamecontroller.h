@@ -1,0 +1,114 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+/// One career level: its content, the bike's start pose, the mission text and its time.
+struct Level_Attributes {
+    engine::GameObject LevelObject;
+    engine::GameObject spawnpoints;
+    std::string levelinstruction;
+    float time = 0;
+
+    void reflect(engine::Reflector& r) {
+        r.field("LevelObject", LevelObject);
+        r.field("spawnpoints", spawnpoints);
+        r.field("levelinstruction", levelinstruction);
+        r.field("time", time);
+    }
+};
+
+/// Runs one career level in "GamePlay" and is the hub the mission triggers reach through
+/// `instance`: it prepares the selected level, runs its countdown and leaves the level.
+class Gamecontroller : public engine::Behaviour {
+    PILLION_BEHAVIOUR(Gamecontroller)
+public:
+    static engine::StaticRef<Gamecontroller> instance;
+
+    engine::Ref<engine::TextLabel> instruction;
+    std::vector<Level_Attributes> levels;
+    engine::GameObject player;
+    engine::GameObject playerBike;
+    engine::GameObject hightsound;
+    engine::GameObject lowsound;
+    engine::GameObject idlesound;
+    engine::GameObject levelComplete;
+    engine::GameObject levelFailed;
+    engine::GameObject sitingplayer1;
+    engine::GameObject sitingplayer2;
+    engine::GameObject img;
+    engine::GameObject loadingads;
+    engine::Ref<engine::Slider> Slider;
+    engine::GameObject Slider1;
+    float value = 0;
+    engine::GameObject mobile;
+    bool isStop = false;
+    engine::Ref<engine::TextLabel> timerTxT;
+    engine::GameObject playerUI;
+    engine::GameObject Instructionpanel;
+    engine::GameObject cutscenelvl1;
+    engine::GameObject cutscene_2lvl1;
+    engine::GameObject lvl1player;
+    engine::GameObject lvl1player2;
+    engine::GameObject PlayerOn1;
+    engine::GameObject PlayerOn2;
+    engine::GameObject trigger1;
+    engine::GameObject trigger2;
+    engine::GameObject trigger3;
+    engine::GameObject lvl2cut1;
+    engine::GameObject lvl2player1;
+    engine::GameObject dropplayer1;
+    engine::GameObject lvl2trigger2;
+    engine::GameObject lvl3cut1;
+    engine::GameObject lvl3player1;
+    engine::GameObject dropplayer2;
+    engine::GameObject lvl3trigger2;
+    engine::GameObject lvl4cut1;
+    engine::GameObject lvl4player1;
+    engine::GameObject dropplayer3;
+    engine::GameObject lvl4trigger1;
+    engine::GameObject lvl6cut1;
+    engine::GameObject lvl6player1;
+    engine::GameObject dropplayer6;
+    engine::GameObject lvl6trigger1;
+    std::vector<engine::GameObject> Bikes;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void reflect(engine::Reflector& r) override;
+
+    void DisplayTime(float timetodisplay);
+    void next();
+    void restart();
+    void Home();
+    void timestop();
+    void timeresume();
+
+    // Phone cut-scenes and the walk to the bike.
+    void mobilebutton();
+    void lvl1cutscene();
+    void lvl2cutscene();
+    void lvl3cutscene();
+    void lvl4cutscene();
+    void lvl6cutscene();
+    void walking();
+
+    /// The record of the selected level; record 0 (with one error line) when the stored
+    /// index has none. Null only when the scene has no records at all.
+    Level_Attributes* selectedRecord();
+
+private:
+    engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);
+    engine::Sequence imag();
+    engine::Sequence fade();
+    void engineSounds(bool on);
+
+    float minutes = 0;
+    float seconds = 0;
+    float time = 0;
+};
+
+/// "{0:00}: {1:00}": whole minutes and seconds, each at least two digits.
+std::string formatTimer(float minutes, float seconds);

@@ -1,0 +1,189 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Reflection.h"
+
+namespace engine {
+
+/// Anything attached to a scene object: a behaviour or a built-in part.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    /// The class name scripts and reflection use ("Slider", "Gamecontroller").
+    virtual const char* typeName() const = 0;
+    GameObject gameObject() const { return GameObject(object_); }
+    Serial serial() const { return serial_; }
+    /// The world this part lives in; null for a detached stand-in.
+    World* world() const { return world_; }
+
+private:
+    friend class World;
+    World* world_ = nullptr;
+    Serial serial_ = 0;
+    Serial object_ = 0;
+};
+
+/// A call of an operation by name on a behaviour, as a button, slider or delayed call makes.
+struct Binding {
+    Serial target = 0;  // the behaviour
+    std::string op;
+    std::vector<Arg> args;
+};
+
+/// Text label: text, colour (RGBA 0..1) and an enabled flag (disabled labels are not drawn).
+class TextLabel final : public Component {
+public:
+    static constexpr const char* kTypeName = "Text";
+    const char* typeName() const override { return kTypeName; }
+    std::string text;
+    float color[4] = {1, 1, 1, 1};
+    bool enabled = true;
+    float fontSize = 32;
+    void setColor(float r, float g, float b, float a) {
+        color[0] = r;
+        color[1] = g;
+        color[2] = b;
+        color[3] = a;
+    }
+};
+
+/// Slider with a value clamped to [min, max]. The value-change bindings run whenever the
+/// value actually changes, whoever changed it; setting the same value runs nothing.
+class Slider final : public Component {
+public:
+    static constexpr const char* kTypeName = "Slider";
+    const char* typeName() const override { return kTypeName; }
+    float value() const { return value_; }
+    float minValue() const { return min_; }
+    float maxValue() const { return max_; }
+    void setValue(float v);
+    /// A designer's change: clamps, runs no binding.
+    void setValueWithoutNotify(float v);
+    void setRange(float min, float max);
+    std::vector<Binding> onValueChanged;
+    bool interactable = true;
+
+private:
+    float clamp(float v) const;
+    float min_ = 0, max_ = 1, value_ = 0;
+};
+
+class Button final : public Component {
+public:
+    static constexpr const char* kTypeName = "Button";
+    const char* typeName() const override { return kTypeName; }
+    bool interactable = true;
+    std::vector<Binding> onClick;
+    /// Runs the click bindings (the player tapped it; the caller checks it can be tapped).
+    void click();
+};
+
+class Image final : public Component {
+public:
+    static constexpr const char* kTypeName = "Image";
+    const char* typeName() const override { return kTypeName; }
+    float fillAmount = 1;
+    float color[4] = {1, 1, 1, 1};
+    void setFillAmount(float f) { fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
+};
+
+/// Animation state machine reduced to what the rules touch: boolean parameters and an
+/// on/off switch. Parameters are declared by the scene; setting an undeclared one is a
+/// set-up fault.
+class Animator final : public Component {
+public:
+    static constexpr const char* kTypeName = "Animator";
+    const char* typeName() const override { return kTypeName; }
+    bool enabled = true;
+    void declareBool(std::string name, bool initial = false) { params_[std::move(name)] = initial; }
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name) const;
+    bool hasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
+    const std::map<std::string, bool, std::less<>>& parameters() const { return params_; }
+
+private:
+    std::map<std::string, bool, std::less<>> params_;
+};
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+class RigidBody final : public Component {
+public:
+    static constexpr const char* kTypeName = "Rigidbody";
+    const char* typeName() const override { return kTypeName; }
+    bool isKinematic = false;
+    float mass = 1;
+    Vec3 velocity;
+    /// Continuous force applied during the coming physics step (cleared after it).
+    Vec3 pendingForce;
+    /// Every force added so far, summed (what scripts check).
+    Vec3 totalForceAdded;
+    void addForce(Vec3 f, ForceMode mode = ForceMode::Force);
+};
+
+/// Box collider; a trigger collider makes its object a trigger volume.
+class Collider final : public Component {
+public:
+    static constexpr const char* kTypeName = "Collider";
+    const char* typeName() const override { return kTypeName; }
+    bool isTrigger = false;
+    Vec3 size{1, 1, 1};
+    Vec3 center;
+};
+
+class AudioSource final : public Component {
+public:
+    static constexpr const char* kTypeName = "AudioSource";
+    const char* typeName() const override { return kTypeName; }
+    bool enabled = true;
+    std::string clip;
+    bool loop = true;
+    float volume = 1;
+};
+
+/// Moves its object along a path of points at `speed` metres per second of scaled time
+/// while enabled, facing along the path; loops back to the first point at the end.
+class SplineFollower final : public Component {
+public:
+    static constexpr const char* kTypeName = "SplineFollower";
+    const char* typeName() const override { return kTypeName; }
+    bool enabled = false;
+    std::vector<Vec3> path;
+    float speed = 10;
+    bool loop = true;
+    /// Distance travelled along the path.
+    float distance = 0;
+    void advance(GameObject self, float scaledDt);
+    /// Point on the path at a travelled distance.
+    Vec3 pointAt(float d, Vec3* direction = nullptr) const;
+    float length() const;
+};
+
+class Camera final : public Component {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    const char* typeName() const override { return kTypeName; }
+    float fieldOfView = 60;
+};
+
+/// How the client draws an object: a coloured box, a cylinder, a sphere, or a UI rectangle
+/// in screen fractions (x, y from the bottom left, w, h). Rules never read it.
+class Visual final : public Component {
+public:
+    static constexpr const char* kTypeName = "Visual";
+    const char* typeName() const override { return kTypeName; }
+    enum class Shape { Box, Cylinder, Sphere, Rect } shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    float color[4] = {0.7f, 0.7f, 0.7f, 1};
+    float rect[4] = {0, 0, 0, 0};
+};
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace engine {
+
+class World;
+class Component;
+class Behaviour;
+class Slider;
+class TextLabel;
+class Button;
+class Image;
+class Animator;
+class RigidBody;
+class Collider;
+class AudioSource;
+class SplineFollower;
+class Camera;
+template <class T>
+class Ref;
+
+/// Objects and parts are named by serial numbers that are never reused in a process, so a
+/// handle to something removed (or to something of an earlier launch) simply reads empty.
+using Serial = uint64_t;
+
+/// A place in the game's set-up that a handle was wired to ("Gamecontroller.lvl1player"),
+/// used to report an empty handle once, by name. Interned process-wide.
+using SiteId = uint32_t;
+SiteId internSite(std::string_view name);
+const std::string& siteName(SiteId site);
+
+/// Reports that an empty handle was used at `site`; the world traces it once per place.
+void reportEmptyHandle(SiteId site, std::string_view what);
+
+/// A handle to a scene object. Copyable and cheap; every operation on an empty handle is
+/// reported as a set-up fault and does nothing (reads give neutral values).
+class GameObject {
+public:
+    GameObject() = default;
+    GameObject(Serial serial, SiteId site = 0) : serial_(serial), site_(site) {}
+
+    /// True while the object exists (also while its removal is pending).
+    bool exists() const;
+    explicit operator bool() const { return exists(); }
+    Serial serial() const { return serial_; }
+    SiteId site() const { return site_; }
+    void setSite(SiteId site) { site_ = site; }
+    bool operator==(const GameObject& o) const { return serial_ == o.serial_; }
+
+    const std::string& name() const;
+    const std::string& tag() const;
+    void setTag(std::string tag) const;
+    bool compareTag(std::string_view tag) const { return exists() && this->tag() == tag; }
+
+    bool activeSelf() const;
+    bool activeInHierarchy() const;
+    void setActive(bool active) const;
+
+    GameObject parent() const;
+    std::vector<GameObject> children() const;
+    /// The direct child with this name (or a path "a/b"), empty when there is none.
+    GameObject find(std::string_view name) const;
+
+    // World transform (y is up). Euler angles in degrees, applied about Z, X, then Y.
+    Vec3 position() const;
+    void setPosition(Vec3 p) const;
+    Quat rotation() const;
+    void setRotation(const Quat& q) const;
+    Vec3 eulerAngles() const;
+    void setEulerAngles(Vec3 degrees) const;
+    Vec3 localPosition() const;
+    void setLocalPosition(Vec3 p) const;
+    Quat localRotation() const;
+    void setLocalRotation(const Quat& q) const;
+    Vec3 localScale() const;
+    void setLocalScale(Vec3 s) const;
+    /// Turns about an axis given in the object's own frame (local) or in world space.
+    void rotate(Vec3 axis, float degrees, bool worldSpace = false) const;
+
+    /// Removal takes effect at the end of the frame.
+    void destroy() const;
+    /// Keeps the (root) object and its children through scene loads.
+    void dontDestroyOnLoad() const;
+
+    /// The first part of type T on this object; an empty handle when there is none.
+    template <class T>
+    Ref<T> get() const;
+    /// Adds a part (a behaviour or a UI/physics/audio part) and returns it.
+    template <class T>
+    T& add() const;
+
+private:
+    friend class World;
+    bool check(std::string_view what) const;
+    Serial serial_ = 0;
+    SiteId site_ = 0;
+};
+
+Component* resolveComponent(Serial serial);
+
+/// A handle to a part (a behaviour, a slider, an animator, ...) of type T.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(Serial serial, SiteId site = 0) : serial_(serial), site_(site) {}
+    Ref(T& component);  // NOLINT: a part converts to its handle
+
+    /// The live part, or null.
+    T* get() const;
+    bool exists() const { return get() != nullptr; }
+    explicit operator bool() const { return exists(); }
+    /// The live part; when the handle is empty the use is reported once for this place and a
+    /// detached stand-in absorbs the call, so a wiring mistake never crashes the game.
+    T* operator->() const;
+    T& operator*() const { return *operator->(); }
+    GameObject gameObject() const;
+
+    Serial serial() const { return serial_; }
+    SiteId site() const { return site_; }
+    void setSite(SiteId site) { site_ = site; }
+    void reset() { serial_ = 0; }
+    bool operator==(const Ref& o) const { return serial_ == o.serial_; }
+
+private:
+    Serial serial_ = 0;
+    SiteId site_ = 0;
+};
+
+/// A static instance of the game (`Gamecontroller.instance`): a handle with a fixed name.
+template <class T>
+class StaticRef : public Ref<T> {
+public:
+    explicit StaticRef(std::string_view name) : Ref<T>(0, internSite(name)) {}
+    StaticRef& operator=(T& component) {
+        SiteId site = this->site();
+        Ref<T>::operator=(Ref<T>(component));
+        this->setSite(site);
+        return *this;
+    }
+};
+
+}  // namespace engine

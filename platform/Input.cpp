@@ -1,0 +1,52 @@
+#include "platform/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+bool Input::report(int fingerId, TouchPhase phase, Vec2 position) {
+    if (hasReport(fingerId)) return false;
+    reports_.push_back({fingerId, phase, position});
+    return true;
+}
+
+bool Input::hasReport(int fingerId) const {
+    return std::any_of(reports_.begin(), reports_.end(),
+                       [&](const Report& r) { return r.fingerId == fingerId; });
+}
+
+void Input::beginFrame() {
+    for (const Report& r : reports_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.fingerId == r.fingerId; });
+        if (it == touches_.end()) {
+            Touch t;
+            t.fingerId = r.fingerId;
+            t.position = r.position;
+            t.phase = r.phase;
+            touches_.push_back(t);
+        } else {
+            it->deltaPosition = {r.position.x - it->position.x, r.position.y - it->position.y};
+            it->position = r.position;
+            it->phase = r.phase;
+        }
+    }
+    reports_.clear();
+}
+
+void Input::endFrame() {
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+}
+
+void Input::clear() {
+    touches_.clear();
+    reports_.clear();
+}
+
+}  // namespace engine

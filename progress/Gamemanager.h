@@ -1,0 +1,47 @@
+#pragma once
+#include <climits>
+
+#include "platform/Behaviour.h"
+
+/// A 32-bit counter in the key-value store: every read reads the key at that moment (its
+/// default when absent), every write writes it at once. Nothing is cached.
+class StoredInt {
+public:
+    constexpr StoredInt(const char* key, int fallback) : key_(key), fallback_(fallback) {}
+    operator int() const;  // NOLINT: reads like the plain integer it stands for
+    StoredInt& operator=(int value);
+    StoredInt& operator=(const StoredInt& other) { return *this = int(other); }
+    const char* key() const { return key_; }
+
+private:
+    const char* key_;
+    int fallback_;
+};
+
+/// n + 1 for the progress counters, held at the largest 32-bit value instead of wrapping.
+constexpr int plusOne(int n) { return n == INT_MAX ? INT_MAX : n + 1; }
+/// n - 1, held at the smallest 32-bit value.
+constexpr int minusOne(int n) { return n == INT_MIN ? INT_MIN : n - 1; }
+
+/// The progress store: the persistent counters of every mode, the bike and the earnings.
+class Gamemanager : public engine::Behaviour {
+    PILLION_BEHAVIOUR(Gamemanager)
+public:
+    static engine::StaticRef<Gamemanager> instance;
+
+    StoredInt Selectedlevel{"Selectedlevel", 0};
+    StoredInt UnlockedLevel{"UnlockedLevel", 1};
+    StoredInt StuntSelectedlevel{"StuntSelectedlevel", 0};
+    StoredInt StuntUnlockedlevel{"StuntUnlocked", 1};
+    StoredInt RaceSelectedlevel{"RaceSelectedlevel", 0};
+    StoredInt RaceUnlockedlevel{"RaceUnlockedlevel", 1};
+    StoredInt SelectedVehicle{"SelectedVehicle", 0};
+    StoredInt Unlockedplayer1{"Unlockedplayer1", 0};
+    StoredInt Unlockedplayer2{"Unlockedplayer2", 0};
+    StoredInt Unlockedplayer3{"Unlockedplayer3", 0};
+    StoredInt TotalEarning{"TotalEarning", 0};
+    StoredInt okybtn{"okybtn", 0};
+
+    void awake() override;
+    void reflect(engine::Reflector& r) override;
+};

@@ -1,0 +1,232 @@
+// The career scene: a small town of streets and blocks, the rider's bike, the six career
+// levels with their routes, and the screen's panels and controls.
+#include <array>
+
+#include "career/Gamecontroller.h"
+#include "platform/Activator.h"
+#include "scenes/Kit.h"
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec3;
+using kit::Rect;
+using kit::Rgb;
+
+namespace {
+
+constexpr Rgb kRoad{0.22f, 0.22f, 0.24f};
+constexpr Rgb kGrass{0.25f, 0.55f, 0.25f};
+constexpr Rgb kClient{0.95f, 0.55f, 0.2f};
+constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
+constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
+
+/// The town's street grid: streets every 120 m along x and z, from -360 to 360.
+constexpr float kBlock = 120;
+constexpr int kStreets = 7;
+constexpr float kStreetWidth = 14;
+
+struct CareerLevel {
+    const char* name;
+    Vec3 spawn;
+    float heading;  // degrees about y; 0 faces +z
+    Vec3 pickup;    // where the client waits (level 4 has none)
+    Vec3 dropoff;   // the destination (level 4: its completion volume)
+    float time;
+    const char* instruction;
+};
+
+// Every point lies on a street of the grid, so each route is rideable.
+constexpr std::array<CareerLevel, 6> kLevels{{
+    {"Level1", {0, 0, -300}, 0, {0, 0, -120}, {240, 0, 240}, 240,
+     "Pick up Sam at the fountain, drop him at the market, then take Mia to the stadium."},
+    {"Level2", {-240, 0, -300}, 0, {-240, 0, -60}, {-120, 0, 240}, 150,
+     "Your client waits by the old bridge. Take her to the museum before time runs out."},
+    {"Level3", {240, 0, -300}, 0, {240, 0, 0}, {-60, 0, 120}, 180,
+     "Pick up the courier at the bank and bring him to the town hall."},
+    {"Level4", {-360, 0, 0}, 90, {-120, 0, 0}, {120, 0, -240}, 165,
+     "A tourist needs a ride from the square to the harbour."},
+    {"Level5", {360, 0, 300}, 180, {0, 0, 0}, {360, 0, -300}, 120,
+     "No passenger this time: ride the whole east road to the finish flag."},
+    {"Level6", {-360, 0, 360}, 90, {0, 0, 360}, {120, 0, -120}, 210,
+     "Pick up the doctor at the hospital and rush her to the clinic across town."},
+}};
+
+GameObject buildTown(engine::World& w) {
+    GameObject town = kit::node(w, "Town");
+    kit::box(w, "Ground", town, {0, -0.5f, 0}, {900, 1, 900}, kGrass, true, true);
+    float extent = kBlock * (kStreets - 1);
+    for (int i = 0; i < kStreets; ++i) {
+        float c = -extent / 2 + kBlock * float(i);
+        kit::box(w, "StreetX" + std::to_string(i), town, {0, 0.01f, c},
+                 {extent + kStreetWidth, 0.02f, kStreetWidth}, kRoad);
+        kit::box(w, "StreetZ" + std::to_string(i), town, {c, 0.01f, 0},
+                 {kStreetWidth, 0.02f, extent + kStreetWidth}, kRoad);
+    }
+    // One building per block, its height varying so the skyline reads.
+    for (int i = 0; i + 1 < kStreets; ++i) {
+        for (int j = 0; j + 1 < kStreets; ++j) {
+            float x = -extent / 2 + kBlock * (float(i) + 0.5f);
+            float z = -extent / 2 + kBlock * (float(j) + 0.5f);
+            float h = 12 + float((i * 7 + j * 13) % 5) * 9;
+            Rgb tint{0.55f + 0.07f * float(i % 3), 0.5f + 0.05f * float(j % 4), 0.48f};
+            kit::box(w, "Block" + std::to_string(i) + "_" + std::to_string(j), town,
+                     {x, h / 2, z}, {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16},
+                     tint, true, true);
+        }
+    }
+    return town;
+}
+
+engine::Activator& activator(GameObject panel) { return panel.add<engine::Activator>(); }
+
+}  // namespace
+
+void buildGamePlay(engine::World& w) {
+    GameObject controllerObject = kit::node(w, "GameController");
+    auto& gc = controllerObject.add<Gamecontroller>();
+
+    buildTown(w);
+
+    // ---- The rider's bike, its models, passengers and engine sounds ----
+    GameObject bike = kit::node(w, "PlayerBike");
+    bike.setTag("Player");
+    auto& body = bike.add<engine::RigidBody>();
+    body.mass = 180;
+    bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
+    gc.playerBike = bike;
+    const std::array<Rgb, 3> bikeColours{{{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
+    for (int i = 0; i < 3; ++i) {
+        gc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
+                                    {0.6f, 0.9f, 2.0f}, bikeColours[size_t(i)], false));
+    }
+    gc.player = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
+                              {0.2f, 0.2f, 0.25f});
+    gc.sitingplayer1 = kit::cylinder(w, "SittingPassenger1", bike, {0, 1.4f, -0.7f},
+                                     {0.45f, 1.1f, 0.45f}, kPassenger, false);
+    gc.sitingplayer2 = kit::cylinder(w, "SittingPassenger2", bike, {0, 1.4f, -0.7f},
+                                     {0.45f, 1.1f, 0.45f}, kClient, false);
+    gc.hightsound = kit::node(w, "HighSound", bike);
+    kit::audio(gc.hightsound, "engine_high");
+    gc.lowsound = kit::node(w, "LowSound", bike);
+    kit::audio(gc.lowsound, "engine_low");
+    gc.idlesound = kit::node(w, "IdleSound", bike);
+    kit::audio(gc.idlesound, "engine_idle");
+    GameObject camera = kit::node(w, "MainCamera", bike, {0, 3.5f, -7});
+    camera.add<engine::Camera>();
+    camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
+
+    // ---- The career levels ----
+    GameObject levelsRoot = kit::node(w, "CareerLevels");
+    for (size_t i = 0; i < kLevels.size(); ++i) {
+        const CareerLevel& def = kLevels[i];
+        Level_Attributes record;
+        record.LevelObject = kit::node(w, def.name, levelsRoot, {}, false);
+        record.spawnpoints = kit::node(w, "SpawnPoint", record.LevelObject, def.spawn);
+        record.spawnpoints.setEulerAngles({0, def.heading, 0});
+        record.levelinstruction = def.instruction;
+        record.time = def.time;
+        gc.levels.push_back(record);
+    }
+    auto content = [&](size_t level) { return gc.levels[level].LevelObject; };
+
+    // Level index 0: the phone call, the first client and the two-passenger chain.
+    gc.cutscenelvl1 = kit::node(w, "CutsceneLevel1", content(0), {4, 0, -120}, false);
+    gc.lvl1player = kit::figure(w, "Client1", content(0), kLevels[0].pickup + Vec3{6, 0, 0},
+                                kClient, {"Call", "Walk"});
+    gc.trigger1 = kit::volume(w, "Trigger1", content(0), {120, 1, -120}, {10, 4, 10}, false);
+    gc.trigger2 = kit::volume(w, "Trigger2", content(0), {120, 1, 120}, {10, 4, 10}, false);
+    gc.lvl1player2 = kit::figure(w, "Client2", content(0), {126, 0, 120}, kPassenger,
+                                 {"Call", "Walk"});
+    gc.trigger3 = kit::volume(w, "Trigger3", content(0), kLevels[0].dropoff + Vec3{0, 1, 0},
+                              {10, 4, 10}, false);
+    gc.PlayerOn1 = kit::figure(w, "PassengerAtMarket", content(0), {126, 0, -126}, kClient, {},
+                               false);
+    gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0),
+                               kLevels[0].dropoff + Vec3{6, 0, 6}, kPassenger, {}, false);
+    gc.cutscene_2lvl1 = kit::node(w, "Cutscene2Level1", content(0), {126, 0, 124}, false);
+
+    // Levels 1, 2, 3 and 5: a call, a client at the pick-up, a drop-off and a destination.
+    struct Mission {
+        size_t level;
+        GameObject* cut;
+        GameObject* client;
+        GameObject* dropVolume;
+        GameObject* destination;
+    };
+    const std::array<Mission, 4> missions{{
+        {1, &gc.lvl2cut1, &gc.lvl2player1, &gc.lvl2trigger2, &gc.dropplayer1},
+        {2, &gc.lvl3cut1, &gc.lvl3player1, &gc.lvl3trigger2, &gc.dropplayer2},
+        {3, &gc.lvl4cut1, &gc.lvl4player1, &gc.lvl4trigger1, &gc.dropplayer3},
+        {5, &gc.lvl6cut1, &gc.lvl6player1, &gc.lvl6trigger1, &gc.dropplayer6},
+    }};
+    for (const Mission& m : missions) {
+        const CareerLevel& def = kLevels[m.level];
+        GameObject root = content(m.level);
+        *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
+        *m.client = kit::figure(w, "Client", root, def.pickup + Vec3{6, 0, 0}, kClient,
+                                {"Call", "Walk"});
+        *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + Vec3{0, 1, 0}, {10, 4, 10},
+                                    false);
+        *m.destination = kit::figure(w, "Destination", root, def.dropoff + Vec3{6, 0, 6}, kClient,
+                                     {}, false);
+    }
+
+    // ---- Screen ----
+    GameObject ui = kit::canvas(w);
+    gc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
+    gc.timerTxT = kit::label(w, "Timer", gc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
+    // The riding controls: touch areas the bike's rider input reads.
+    kit::panel(w, "Accelerate", gc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
+    kit::panel(w, "Brake", gc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
+    kit::panel(w, "Left", gc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    kit::panel(w, "Right", gc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    auto& mobile = kit::button(w, "Phone", gc.playerUI, {0.02f, 0.75f, 0.1f, 0.15f}, "PHONE", gc,
+                               "mobilebutton");
+    gc.mobile = mobile.gameObject();
+
+    GameObject pausePanel = kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
+    auto& pauseShow = activator(pausePanel);
+    auto& pause = kit::button(w, "Pause", gc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", gc,
+                              "timestop");
+    kit::bind(pause, pauseShow, "Show");
+    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.55f, 0.3f, 0.1f}, "RESUME", gc,
+                               "timeresume");
+    kit::bind(resume, pauseShow, "Hide");
+    kit::button(w, "Restart", pausePanel, {0.35f, 0.42f, 0.3f, 0.1f}, "RESTART", gc, "restart");
+    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", gc, "Home");
+
+    gc.Instructionpanel = kit::panel(w, "InstructionPanel", ui, {0.2f, 0.3f, 0.6f, 0.4f}, kPanel,
+                                     false);
+    gc.instruction = kit::label(w, "Instruction", gc.Instructionpanel,
+                                {0.22f, 0.45f, 0.56f, 0.2f}, "", 26);
+    auto& closeInstruction = activator(gc.Instructionpanel);
+    auto& ok = kit::button(w, "Ok", gc.Instructionpanel, {0.42f, 0.32f, 0.16f, 0.1f}, "OK", gc,
+                           "timeresume");
+    kit::bind(ok, closeInstruction, "Hide");
+
+    gc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "CompleteTitle", gc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE", 44);
+    kit::button(w, "Next", gc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", gc, "next");
+    kit::button(w, "Restart", gc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", gc, "restart");
+    kit::button(w, "Home", gc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", gc, "Home");
+
+    gc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "FailedTitle", gc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "TIME UP", 44);
+    kit::button(w, "Restart", gc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", gc, "restart");
+    kit::button(w, "Home", gc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", gc, "Home");
+
+    gc.Slider1 = kit::panel(w, "PickupBar", ui, {0.3f, 0.8f, 0.4f, 0.05f}, kPanel, false);
+    gc.Slider = kit::slider(w, "Progress", gc.Slider1, {0.3f, 0.8f, 0.4f, 0.05f}, 0, 200, 0);
+    gc.value = 2;
+
+    gc.loadingads = kit::panel(w, "LoadingAds", ui, {0, 0, 1, 1}, kPanel, false, 0.6f);
+    kit::label(w, "LoadingText", gc.loadingads, {0.3f, 0.45f, 0.4f, 0.1f}, "Loading...", 40);
+
+    auto& fade = kit::image(w, "Fade", ui, {0, 0, 1, 1}, {0, 0, 0}, false);
+    gc.img = fade.gameObject();
+    kit::animator(gc.img, {"Fade"});
+}
+
+}  // namespace scenes

@@ -1,0 +1,162 @@
+#include "scenes/Kit.h"
+
+namespace kit {
+
+using namespace engine;
+
+namespace {
+void paint(float (&c)[4], Rgb rgb, float a) {
+    c[0] = rgb.r;
+    c[1] = rgb.g;
+    c[2] = rgb.b;
+    c[3] = a;
+}
+void place(Visual& v, Rect r) {
+    v.shape = Visual::Shape::Rect;
+    v.rect[0] = r.x;
+    v.rect[1] = r.y;
+    v.rect[2] = r.w;
+    v.rect[3] = r.h;
+}
+}  // namespace
+
+GameObject node(World& w, std::string name, GameObject parent, Vec3 position, bool active) {
+    GameObject o = w.createObject(std::move(name), parent, active);
+    o.setLocalPosition(position);
+    return o;
+}
+
+GameObject box(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size, Rgb color,
+               bool active, bool solid) {
+    GameObject o = node(w, std::move(name), parent, position, active);
+    auto& v = o.add<Visual>();
+    v.shape = Visual::Shape::Box;
+    v.size = size;
+    paint(v.color, color, 1);
+    if (solid) {
+        auto& c = o.add<Collider>();
+        c.size = size;
+    }
+    return o;
+}
+
+GameObject cylinder(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
+                    Rgb color, bool active) {
+    GameObject o = node(w, std::move(name), parent, position, active);
+    auto& v = o.add<Visual>();
+    v.shape = Visual::Shape::Cylinder;
+    v.size = size;
+    paint(v.color, color, 1);
+    return o;
+}
+
+GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
+                  bool active) {
+    GameObject o = node(w, std::move(name), parent, position, active);
+    auto& c = o.add<Collider>();
+    c.isTrigger = true;
+    c.size = size;
+    auto& v = o.add<Visual>();
+    v.size = size;
+    paint(v.color, {0.2f, 0.9f, 0.3f}, 0.25f);
+    return o;
+}
+
+GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
+                  std::initializer_list<const char*> params, bool active) {
+    GameObject o = cylinder(w, std::move(name), parent, position, {0.5f, 1.8f, 0.5f}, color, active);
+    animator(o, params);
+    return o;
+}
+
+GameObject canvas(World& w, std::string name) {
+    GameObject o = w.createObject(std::move(name));
+    auto& v = o.add<Visual>();
+    place(v, {0, 0, 1, 1});
+    v.color[3] = 0;
+    return o;
+}
+
+GameObject panel(World& w, std::string name, GameObject parent, Rect rect, Rgb color, bool active,
+                 float alpha) {
+    GameObject o = w.createObject(std::move(name), parent, active);
+    auto& v = o.add<Visual>();
+    place(v, rect);
+    paint(v.color, color, alpha);
+    return o;
+}
+
+TextLabel& label(World& w, std::string name, GameObject parent, Rect rect, std::string text,
+                 float fontSize) {
+    GameObject o = w.createObject(std::move(name), parent);
+    auto& v = o.add<Visual>();
+    place(v, rect);
+    v.color[3] = 0;
+    auto& t = o.add<TextLabel>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    return t;
+}
+
+Button& button(World& w, std::string name, GameObject parent, Rect rect, std::string caption,
+               Behaviour& target, std::string op, std::vector<Arg> args, bool active) {
+    GameObject o = w.createObject(name, parent, active);
+    auto& v = o.add<Visual>();
+    place(v, rect);
+    paint(v.color, {0.15f, 0.35f, 0.75f}, 0.95f);
+    auto& b = o.add<Button>();
+    bind(b, target, std::move(op), std::move(args));
+    if (!caption.empty()) {
+        GameObject t = w.createObject(name + "Text", o);
+        auto& tv = t.add<Visual>();
+        place(tv, rect);
+        tv.color[3] = 0;
+        t.add<TextLabel>().text = std::move(caption);
+    }
+    return b;
+}
+
+Slider& slider(World& w, std::string name, GameObject parent, Rect rect, float min, float max,
+               float value, bool active) {
+    GameObject o = w.createObject(std::move(name), parent, active);
+    auto& v = o.add<Visual>();
+    place(v, rect);
+    paint(v.color, {0.9f, 0.8f, 0.1f}, 0.9f);
+    auto& s = o.add<Slider>();
+    s.setRange(min, max);
+    s.setValueWithoutNotify(value);
+    return s;
+}
+
+Image& image(World& w, std::string name, GameObject parent, Rect rect, Rgb color, bool active) {
+    GameObject o = w.createObject(std::move(name), parent, active);
+    auto& v = o.add<Visual>();
+    place(v, rect);
+    paint(v.color, color, 1);
+    auto& i = o.add<Image>();
+    paint(i.color, color, 1);
+    return i;
+}
+
+AudioSource& audio(GameObject object, std::string clip, bool enabled) {
+    auto& a = object.add<AudioSource>();
+    a.clip = std::move(clip);
+    a.enabled = enabled;
+    return a;
+}
+
+Animator& animator(GameObject object, std::initializer_list<const char*> params) {
+    auto& a = object.add<Animator>();
+    for (const char* p : params) a.declareBool(p);
+    return a;
+}
+
+void bind(Button& button, Behaviour& target, std::string op, std::vector<Arg> args) {
+    button.onClick.push_back({target.serial(), std::move(op), std::move(args)});
+}
+
+void bind(Slider& slider, Behaviour& target, std::string op) {
+    slider.onValueChanged.push_back({target.serial(), std::move(op), {}});
+}
+
+}  // namespace kit

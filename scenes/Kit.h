@@ -1,0 +1,57 @@
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+/// Small builders for scene content: world-space props and trigger volumes, and screen
+/// space UI laid out in fractions of the screen (x, y from the bottom left, w, h).
+namespace kit {
+
+using engine::GameObject;
+using engine::Vec3;
+using engine::World;
+
+struct Rgb {
+    float r, g, b;
+};
+struct Rect {
+    float x, y, w, h;
+};
+
+GameObject node(World& w, std::string name, GameObject parent = {}, Vec3 position = {},
+                bool active = true);
+/// A solid prop drawn as a box (no collider unless asked).
+GameObject box(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size, Rgb color,
+               bool active = true, bool solid = false);
+GameObject cylinder(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
+                    Rgb color, bool active = true);
+/// A trigger volume of the given size (drawn as a translucent box).
+GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
+                  bool active = true);
+/// A person: a cylinder with an animator offering the given boolean parameters.
+GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
+                  std::initializer_list<const char*> params, bool active = true);
+
+/// The screen-space root every UI element hangs under.
+GameObject canvas(World& w, std::string name = "Canvas");
+GameObject panel(World& w, std::string name, GameObject parent, Rect rect, Rgb color,
+                 bool active = true, float alpha = 0.85f);
+engine::TextLabel& label(World& w, std::string name, GameObject parent, Rect rect,
+                         std::string text, float fontSize = 32);
+/// A button with a caption, bound to an operation of a behaviour.
+engine::Button& button(World& w, std::string name, GameObject parent, Rect rect,
+                       std::string caption, engine::Behaviour& target, std::string op,
+                       std::vector<engine::Arg> args = {}, bool active = true);
+engine::Slider& slider(World& w, std::string name, GameObject parent, Rect rect, float min,
+                       float max, float value, bool active = true);
+engine::Image& image(World& w, std::string name, GameObject parent, Rect rect, Rgb color,
+                     bool active = true);
+engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = true);
+engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);
+void bind(engine::Button& button, engine::Behaviour& target, std::string op,
+          std::vector<engine::Arg> args = {});
+void bind(engine::Slider& slider, engine::Behaviour& target, std::string op);
+
+}  // namespace kit

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+#include "platform/TypeRegistry.h"
+#include "platform/World.h"
+
+namespace scenes {
+
+/// Build indexes of the screen flow.
+enum BuildIndex {
+    kSplash = 0,
+    kMainMenu = 1,
+    kPlayerSelection = 2,
+    kModeSelection = 3,
+    kLevelSelection = 4,
+    kStuntLevelSelection = 5,
+    kRaceLevelSelection = 6,
+    kDifficulty = 7,
+    kGamePlay = 8,
+    kStuntMode = 9,
+    kRaceMode = 10,
+};
+
+/// Ad settings of a launch: placeholders unless a settings file gives others.
+struct AdSettings {
+    std::string AppOpen_adUnitId = "YOUR_AppOpen_AD_UNIT_ID";
+    std::string Banner_adUnitId = "YOUR_BANNER_AD_UNIT_ID";
+    std::string Intertial_adUnitId = "YOUR_INT_AD_UNIT_ID";
+    std::string Mrec_adUnitId = "YOUR_MREC_AD_UNIT_ID";
+    std::string Rewarded_adUnitId = "YOUR_REWADED_AD_UNIT_ID";
+    std::string Ads_SDKKey;
+    std::string Ads_UserId;
+};
+/// Reads "key = value" lines (the Ids field names); unknown keys and bad lines are skipped
+/// with an error message each in `problems`.
+AdSettings loadAdSettings(const std::string& path, std::string* problems);
+
+/// Every scene of the game by name and build index, with the builders that exist.
+void registerScenes(engine::SceneRegistry& registry);
+/// Every behaviour class of the game.
+void registerTypes(engine::TypeRegistry& registry);
+/// What a launch makes before the first scene and keeps for the whole run: the progress
+/// store, the ad service with its Ids record and the SDK start-up.
+void makeLaunchObjects(engine::World& world, const AdSettings& ads);
+
+// Scene builders.
+void buildGamePlay(engine::World& world);
+
+}  // namespace scenes
