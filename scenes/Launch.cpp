@@ -3,7 +3,11 @@
 #include "ads/AdManager.h"
 #include "ads/Ids.h"
 #include "ads/Initilize.h"
-#include "career/Gamecontroller.h"
+#include "career/CareerTypes.h"
+#include "frontend/FrontendTypes.h"
+#include "race/RaceTypes.h"
+#include "stunt/StuntTypes.h"
+#include "platform/Activator.h"
 #include "progress/Gamemanager.h"
 #include "scenes/Scenes.h"
 
@@ -79,21 +83,25 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<Ids>();
     r.add<AdManager>();
     r.add<Initilize>();
-    r.add<Gamecontroller>();
+    r.add<engine::Activator>();
+    registerCareerTypes(r);
+    registerStuntTypes(r);
+    registerRaceTypes(r);
+    registerFrontendTypes(r);
 }
 
 void registerScenes(engine::SceneRegistry& r) {
-    r.add("Splash", kSplash);
-    r.add("MainMenu", kMainMenu);
-    r.add("PlayerSelection", kPlayerSelection);
-    r.add("ModeSelection", kModeSelection);
-    r.add("LevelSelection", kLevelSelection);
-    r.add("StuntLevelSelection", kStuntLevelSelection);
-    r.add("RaceLevelSelection", kRaceLevelSelection);
-    r.add("Difficulty", kDifficulty);
+    r.add("Splash", kSplash, buildSplash);
+    r.add("MainMenu", kMainMenu, buildMainMenu);
+    r.add("PlayerSelection", kPlayerSelection, buildPlayerSelection);
+    r.add("ModeSelection", kModeSelection, buildModeSelection);
+    r.add("LevelSelection", kLevelSelection, buildLevelSelection);
+    r.add("StuntLevelSelection", kStuntLevelSelection, buildStuntLevelSelection);
+    r.add("RaceLevelSelection", kRaceLevelSelection, buildRaceLevelSelection);
+    r.add("Difficulty", kDifficulty, buildDifficulty);
     r.add("GamePlay", kGamePlay, buildGamePlay);
-    r.add("StuntMode", kStuntMode);
-    r.add("RaceMode", kRaceMode);
+    r.add("StuntMode", kStuntMode, buildStuntMode);
+    r.add("RaceMode", kRaceMode, buildRaceMode);
 }
 
 }  // namespace scenes

@@ -43,7 +43,17 @@ void registerTypes(engine::TypeRegistry& registry);
 /// store, the ad service with its Ids record and the SDK start-up.
 void makeLaunchObjects(engine::World& world, const AdSettings& ads);
 
-// Scene builders.
+// Scene builders, one per scene of the build.
+void buildSplash(engine::World& world);
+void buildMainMenu(engine::World& world);
+void buildPlayerSelection(engine::World& world);
+void buildModeSelection(engine::World& world);
+void buildLevelSelection(engine::World& world);
+void buildStuntLevelSelection(engine::World& world);
+void buildRaceLevelSelection(engine::World& world);
+void buildDifficulty(engine::World& world);
 void buildGamePlay(engine::World& world);
+void buildStuntMode(engine::World& world);
+void buildRaceMode(engine::World& world);
 
 }  // namespace scenes

@@ -1,0 +1,3 @@
+#include "frontend/FrontendTypes.h"
+
+void registerFrontendTypes(engine::TypeRegistry&) {}

@@ -1,0 +1,3 @@
+#include "race/RaceTypes.h"
+
+void registerRaceTypes(engine::TypeRegistry&) {}

@@ -1,0 +1,7 @@
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+void buildStuntMode(engine::World&) {}
+
+}  // namespace scenes

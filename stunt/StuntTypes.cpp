@@ -1,0 +1,3 @@
+#include "stunt/StuntTypes.h"
+
+void registerStuntTypes(engine::TypeRegistry&) {}
