@@ -1,0 +1,238 @@
+#include "platform/physics/PhysicsSimulation.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace engine {
+
+namespace {
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+btQuaternion toBt(const Quat& q) { return btQuaternion(btScalar(q.x), btScalar(q.y), btScalar(q.z), btScalar(q.w)); }
+Quat fromBt(const btQuaternion& q) { return Quat{q.w(), q.x(), q.y(), q.z()}.normalized(); }
+
+enum class Role { Solid, Body, Volume };
+
+struct Entry {
+    Serial object = 0;
+    Serial collider = 0;
+    Role role = Role::Solid;
+    Vec3 size;
+    Vec3 center;
+    bool kinematic = false;
+    float mass = 1;
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btCollisionObject> object3d;  // a btRigidBody for solids and bodies
+    bool seen = false;
+};
+
+}  // namespace
+
+struct PhysicsSimulation::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    std::unordered_map<Serial, Entry> entries;  // by collider serial
+    std::set<std::pair<Serial, Serial>> touching;  // (object, body) solid contacts last step
+    // Bodies the simulation itself put inside volumes; a script's own enters are left alone.
+    std::set<std::pair<Serial, Serial>> inside;
+
+    Impl() { dynamics.setGravity({0, -9.81f, 0}); }
+    ~Impl() { clear(); }
+
+    void clear() {
+        for (auto& [serial, e] : entries) remove(e);
+        entries.clear();
+        touching.clear();
+        inside.clear();
+    }
+
+    void remove(Entry& e) {
+        if (!e.object3d) return;
+        if (auto* rb = btRigidBody::upcast(e.object3d.get()))
+            dynamics.removeRigidBody(rb);
+        else
+            dynamics.removeCollisionObject(e.object3d.get());
+        e.object3d.reset();
+    }
+
+    btTransform poseOf(GameObject o, const Entry& e) const {
+        Quat q = o.rotation();
+        Vec3 p = o.position() + q.rotate(e.center);
+        return btTransform(toBt(q), toBt(p));
+    }
+
+    void build(Entry& e, GameObject o) {
+        remove(e);
+        e.shape = std::make_unique<btBoxShape>(toBt(e.size * 0.5f));
+        btTransform pose = poseOf(o, e);
+        if (e.role == Role::Volume) {
+            auto ghost = std::make_unique<btCollisionObject>();
+            ghost->setCollisionShape(e.shape.get());
+            ghost->setWorldTransform(pose);
+            ghost->setCollisionFlags(ghost->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_STATIC_OBJECT);
+            ghost->setUserIndex(int(e.collider & 0x7fffffff));
+            dynamics.addCollisionObject(ghost.get());
+            e.object3d = std::move(ghost);
+            return;
+        }
+        float mass = (e.role == Role::Body && !e.kinematic) ? std::max(e.mass, 0.001f) : 0.0f;
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) e.shape->calculateLocalInertia(mass, inertia);
+        e.motion = std::make_unique<btDefaultMotionState>(pose);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, e.motion.get(), e.shape.get(), inertia);
+        info.m_friction = 0.8f;
+        auto body = std::make_unique<btRigidBody>(info);
+        if (e.role == Role::Body && e.kinematic) {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (e.role == Role::Body && !e.kinematic) body->setActivationState(DISABLE_DEACTIVATION);
+        dynamics.addRigidBody(body.get());
+        e.object3d = std::move(body);
+    }
+
+    /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones.
+    void sync(World& world) {
+        for (auto& [s, e] : entries) e.seen = false;
+        for (Collider* c : world.componentsOfType<Collider>()) {
+            GameObject o = c->gameObject();
+            if (!o.activeInHierarchy()) continue;
+            RigidBody* rb = o.get<RigidBody>().get();
+            Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
+            Entry& e = entries[c->serial()];
+            bool rebuild = !e.object3d || e.role != role || !(e.size == c->size) ||
+                           !(e.center == c->center) ||
+                           (rb && (e.kinematic != rb->isKinematic || e.mass != rb->mass));
+            e.seen = true;
+            e.object = o.serial();
+            e.collider = c->serial();
+            e.role = role;
+            e.size = c->size;
+            e.center = c->center;
+            if (rb) {
+                e.kinematic = rb->isKinematic;
+                e.mass = rb->mass;
+            }
+            if (rebuild) {
+                build(e, o);
+                if (rb && !rb->isKinematic)
+                    if (auto* body = btRigidBody::upcast(e.object3d.get())) body->setLinearVelocity(toBt(rb->velocity));
+                continue;
+            }
+            // Volumes, solids and kinematic bodies follow the scene; dynamic bodies follow
+            // the simulation, unless something in the scene moved them.
+            btTransform pose = poseOf(o, e);
+            auto* body = btRigidBody::upcast(e.object3d.get());
+            if (e.role != Role::Body || e.kinematic) {
+                e.object3d->setWorldTransform(pose);
+                if (body && body->getMotionState()) body->getMotionState()->setWorldTransform(pose);
+            } else if (body) {
+                btTransform now = body->getWorldTransform();
+                if ((now.getOrigin() - pose.getOrigin()).length() > 1e-4f ||
+                    now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f) {
+                    body->setWorldTransform(pose);
+                    body->getMotionState()->setWorldTransform(pose);
+                }
+                body->setLinearVelocity(toBt(rb->velocity));
+            }
+        }
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (!it->second.seen) {
+                remove(it->second);
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void step(World& world, double dt) {
+        sync(world);
+        for (auto& [s, e] : entries) {
+            if (e.role != Role::Body || e.kinematic) continue;
+            RigidBody* rb = GameObject(e.object).get<RigidBody>().get();
+            auto* body = btRigidBody::upcast(e.object3d.get());
+            if (rb && body) body->applyCentralForce(toBt(rb->pendingForce));
+        }
+        dynamics.stepSimulation(btScalar(dt), 1, btScalar(dt));
+
+        // Write the simulated poses back.
+        for (auto& [s, e] : entries) {
+            if (e.role != Role::Body || e.kinematic) continue;
+            auto* body = btRigidBody::upcast(e.object3d.get());
+            GameObject o(e.object);
+            if (!body || !o.exists()) continue;
+            btTransform t = body->getWorldTransform();
+            Quat q = fromBt(t.getRotation());
+            o.setRotation(q);
+            o.setPosition(fromBt(t.getOrigin()) - q.rotate(e.center));
+            if (RigidBody* rb = o.get<RigidBody>().get()) rb->velocity = fromBt(body->getLinearVelocity());
+        }
+
+        // Contacts of this step, from the narrow phase.
+        std::unordered_map<const btCollisionObject*, const Entry*> byObject;
+        for (auto& [s, e] : entries) byObject[e.object3d.get()] = &e;
+        std::set<std::pair<Serial, Serial>> overlaps;  // (volume object, body object)
+        std::set<std::pair<Serial, Serial>> contacts;  // (solid object, body object)
+        int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            bool real = false;
+            for (int p = 0; p < m->getNumContacts(); ++p)
+                if (m->getContactPoint(p).getDistance() <= 0) real = true;
+            if (!real) continue;
+            auto a = byObject.find(m->getBody0());
+            auto b = byObject.find(m->getBody1());
+            if (a == byObject.end() || b == byObject.end()) continue;
+            const Entry* x = a->second;
+            const Entry* y = b->second;
+            if (y->role == Role::Body && x->role != Role::Body) std::swap(x, y);
+            // Now x is the body when one side is a body.
+            if (x->role != Role::Body) continue;
+            if (y->role == Role::Volume) overlaps.insert({y->object, x->object});
+            else contacts.insert({y->object, x->object});
+            if (y->role == Role::Body) contacts.insert({x->object, y->object});
+        }
+        // Enter and leave from the difference with the last step.
+        for (const auto& pair : overlaps) {
+            if (inside.count(pair)) continue;
+            if (!world.isInside(GameObject(pair.first), GameObject(pair.second)))
+                world.triggerEnter(GameObject(pair.first), GameObject(pair.second));
+        }
+        for (const auto& pair : inside) {
+            if (overlaps.count(pair)) continue;
+            world.triggerExit(GameObject(pair.first), GameObject(pair.second));
+        }
+        inside = std::move(overlaps);
+        for (const auto& pair : contacts)
+            if (!touching.count(pair)) world.collide(GameObject(pair.first), GameObject(pair.second));
+        touching = std::move(contacts);
+    }
+};
+
+PhysicsSimulation::PhysicsSimulation() : impl_(std::make_unique<Impl>()) {}
+PhysicsSimulation::~PhysicsSimulation() = default;
+
+void PhysicsSimulation::attach(World& world) {
+    world.setPhysicsStepHook([this](World& w, double dt) { step(w, dt); });
+}
+
+void PhysicsSimulation::step(World& world, double dt) { impl_->step(world, dt); }
+void PhysicsSimulation::reset() { impl_->clear(); }
+size_t PhysicsSimulation::bodyCount() const { return impl_->entries.size(); }
+
+}  // namespace engine

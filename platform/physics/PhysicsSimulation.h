@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+namespace engine {
+
+class World;
+
+/// The rigid-body simulation behind the scene's bodies, colliders and trigger volumes.
+///
+/// Plugged into the world's physics step: every step it mirrors the scene into the physics
+/// engine (objects active in the hierarchy with a collider; a rigid body makes them move
+/// unless kinematic), applies the continuous forces added since the last step, advances
+/// one fixed step, writes poses and velocities back, and reports contacts: a body that
+/// starts or stops overlapping a trigger volume enters or leaves it, and a body that starts
+/// touching a solid collider begins a collision with it. Contacts come from the narrow
+/// phase of each step, so a volume reports what really overlaps, not what its bounding box
+/// grazes.
+class PhysicsSimulation {
+public:
+    PhysicsSimulation();
+    ~PhysicsSimulation();
+    PhysicsSimulation(const PhysicsSimulation&) = delete;
+    PhysicsSimulation& operator=(const PhysicsSimulation&) = delete;
+
+    /// Installs the simulation as `world`'s physics step.
+    void attach(World& world);
+    /// One fixed step of `dt` seconds.
+    void step(World& world, double dt);
+    /// Forgets every body (a new launch).
+    void reset();
+
+    size_t bodyCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
