@@ -1,7 +1,312 @@
+// The race scene: one circuit with six layouts that share the start/finish straight and the
+// back straight, the player's bike on the grid, the rivals of each layout on their lanes, the
+// three lap volumes, and the screen's countdown, lap display, controls and panels.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Activator.h"
+#include "race/RaceController.h"
+#include "race/RaceTriggers.h"
+#include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
 namespace scenes {
 
-void buildRaceMode(engine::World&) {}
+using engine::GameObject;
+using engine::Vec3;
+using kit::Rect;
+using kit::Rgb;
+
+namespace {
+
+constexpr Rgb kRoad{0.2f, 0.2f, 0.22f};
+constexpr Rgb kGrass{0.28f, 0.5f, 0.24f};
+constexpr Rgb kKerb{0.85f, 0.15f, 0.12f};
+constexpr Rgb kLine{0.95f, 0.95f, 0.95f};
+constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
+
+constexpr float kRoadWidth = 12;
+/// Every layout runs north through the finish line at the origin and south through the
+/// checkpoint on the back straight, so the grid and the three volumes serve all of them.
+constexpr Vec3 kFinishLine{0, 0, 0};
+constexpr Vec3 kCheckpoint{-200, 0, 0};
+constexpr Vec3 kPlayerGrid{0, 0, -10};
+
+/// A rival's place on the grid: sideways from the centre line (to the right of travel) and
+/// how far behind the finish line it starts.
+struct GridSlot {
+    float lane;
+    float behind;
+};
+constexpr std::array<GridSlot, 3> kRivalGrid{{{4, 6}, {-4, 6}, {4, 18}}};
+
+struct RaceLevel {
+    const char* name;
+    int laps;
+    Rgb scenery;
+    /// The corners of the lap in the order they are ridden (x, z); the first one lies on
+    /// the start/finish straight before the grid.
+    std::vector<Vec3> corners;
+    /// Each rival's speed in metres per second; the count matches the rival table.
+    std::vector<float> rivalSpeeds;
+};
+
+std::vector<RaceLevel> raceLevels() {
+    auto at = [](float x, float z) { return Vec3{x, 0, z}; };
+    return {
+        {"RaceLevel1",
+         2,
+         {0.2f, 0.45f, 0.2f},
+         {at(0, -100), at(0, 100), at(-200, 100), at(-200, -100)},
+         {16}},
+        {"RaceLevel2",
+         2,
+         {0.35f, 0.4f, 0.5f},
+         {at(0, -100), at(0, 200), at(150, 200), at(150, 400), at(-200, 400), at(-200, -100)},
+         {18}},
+        {"RaceLevel3",
+         3,
+         {0.4f, 0.45f, 0.55f},
+         {at(0, -250), at(0, 100), at(-200, 100), at(-200, -50), at(-350, -50), at(-350, -250)},
+         {19}},
+        {"RaceLevel4",
+         2,
+         {0.75f, 0.65f, 0.35f},
+         {at(0, -100), at(0, 150), at(100, 150), at(100, 300), at(-300, 300), at(-300, 150),
+          at(-200, 150), at(-200, -100)},
+         {20, 19}},
+        {"RaceLevel5",
+         3,
+         {0.6f, 0.35f, 0.25f},
+         {at(0, -300), at(0, 100), at(-100, 100), at(-100, 250), at(-200, 250), at(-200, -150),
+          at(-400, -150), at(-400, -300)},
+         {21, 20}},
+        {"RaceLevel6",
+         3,
+         {0.3f, 0.35f, 0.45f},
+         {at(0, -150), at(0, 300), at(250, 300), at(250, 500), at(-450, 500), at(-450, 100),
+          at(-200, 100), at(-200, -150)},
+         {22, 21, 20}},
+    };
+}
+
+/// Unit direction from a to b in the ground plane.
+Vec3 heading(Vec3 a, Vec3 b) {
+    Vec3 d = b - a;
+    float len = d.length();
+    return len > 0 ? d / len : Vec3{0, 0, 1};
+}
+/// The right-hand side of travel along d.
+Vec3 rightOf(Vec3 d) {
+    return {d.z, 0, -d.x};
+}
+float yawOf(Vec3 d) {
+    return std::atan2(d.x, d.z) * 57.29577951308232f;
+}
+
+/// The lap's corners moved sideways by `lane` metres, keeping each straight parallel to the
+/// centre line (a mitred offset).
+std::vector<Vec3> laneCorners(const std::vector<Vec3>& corners, float lane) {
+    std::vector<Vec3> out;
+    size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 in = heading(corners[(i + n - 1) % n], corners[i]);
+        Vec3 outDir = heading(corners[i], corners[(i + 1) % n]);
+        Vec3 a = rightOf(in), b = rightOf(outDir);
+        Vec3 sum = a + b;
+        float scale = 1 + dot(a, b);
+        out.push_back(scale > 1e-3f ? corners[i] + sum * (lane / scale) : corners[i] + a * lane);
+    }
+    return out;
+}
+
+/// A rival's closed path: from its grid slot round every corner of its lane and back.
+std::vector<Vec3> rivalPath(const std::vector<Vec3>& corners, GridSlot slot) {
+    std::vector<Vec3> lane = laneCorners(corners, slot.lane);
+    std::vector<Vec3> path;
+    path.push_back(kFinishLine + Vec3{slot.lane, 0, -slot.behind});
+    for (size_t i = 1; i < lane.size(); ++i) path.push_back(lane[i]);
+    path.push_back(lane[0]);
+    return path;
+}
+
+/// The road of one lap: one box per straight, each long enough to close its corners.
+void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
+    GameObject track = kit::node(w, "Track", level);
+    size_t n = def.corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 a = def.corners[i];
+        Vec3 b = def.corners[(i + 1) % n];
+        Vec3 d = heading(a, b);
+        float len = (b - a).length();
+        GameObject road =
+            kit::box(w, "Road" + std::to_string(i), track, (a + b) * 0.5f + Vec3{0, 0.01f, 0},
+                     {kRoadWidth, 0.02f, len + kRoadWidth}, kRoad);
+        road.setEulerAngles({0, yawOf(d), 0});
+        GameObject kerb = kit::box(w, "Kerb" + std::to_string(i), track, b + Vec3{0, 0.03f, 0},
+                                   {kRoadWidth + 1, 0.04f, kRoadWidth + 1}, kKerb);
+        kerb.setEulerAngles({0, yawOf(d), 0});
+        // Scenery beside every straight, far enough out to clear the road.
+        Vec3 side = rightOf(d) * 20;
+        kit::box(w, "Stand" + std::to_string(i), track, (a + b) * 0.5f + side + Vec3{0, 3, 0},
+                 {8, 6, 8}, def.scenery, true, true);
+    }
+}
+
+GameObject buildRival(engine::World& w, GameObject level, const std::string& name,
+                      const std::vector<Vec3>& path, float speed, Rgb colour) {
+    GameObject rival = kit::node(w, name, level, path.front());
+    rival.setTag("Enemy");
+    rival.setEulerAngles({0, yawOf(heading(path[0], path[1])), 0});
+    auto& collider = rival.add<engine::Collider>();
+    collider.size = {0.8f, 1.2f, 2.1f};
+    collider.center = {0, 0.6f, 0};
+    // The path moves it; the physics only has to see where it is.
+    rival.add<engine::RigidBody>().isKinematic = true;
+    auto& follower = rival.add<engine::SplineFollower>();
+    follower.path = path;
+    follower.loop = true;
+    follower.speed = speed;
+    follower.enabled = false;
+    kit::audio(rival, "rival_engine", false);
+    kit::box(w, "Bike", rival, {0, 0.6f, 0}, {0.6f, 0.9f, 2.0f}, colour);
+    kit::cylinder(w, "Rider", rival, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, {0.15f, 0.15f, 0.15f});
+    return rival;
+}
+
+}  // namespace
+
+void buildRaceMode(engine::World& w) {
+    GameObject controllerObject = kit::node(w, "RaceController");
+    auto& rc = controllerObject.add<RaceController>();
+
+    // ---- The circuit's shared ground, start/finish line and checkpoint gantry ----
+    GameObject circuit = kit::node(w, "Circuit");
+    kit::box(w, "Ground", circuit, {-100, -0.5f, 100}, {1300, 1, 1300}, kGrass, true, true);
+    kit::box(w, "StartLine", circuit, kFinishLine + Vec3{0, 0.03f, 0}, {kRoadWidth, 0.04f, 1.5f},
+             kLine);
+    kit::box(w, "StartGantry", circuit, kFinishLine + Vec3{0, 6, 0}, {kRoadWidth + 4, 1, 1}, kLine);
+    kit::box(w, "CheckpointGantry", circuit, kCheckpoint + Vec3{0, 6, 0}, {kRoadWidth + 4, 1, 1},
+             {0.95f, 0.8f, 0.1f});
+
+    // ---- The race levels and their rivals ----
+    std::vector<RaceLevel> defs = raceLevels();
+    GameObject levelsRoot = kit::node(w, "RaceLevels");
+    const std::array<Rgb, 3> rivalColours{
+        {{0.1f, 0.6f, 0.9f}, {0.95f, 0.6f, 0.1f}, {0.6f, 0.2f, 0.8f}}};
+    std::array<std::vector<GameObject*>, 6> rivalFields{{
+        {&rc.lvl1enemy},
+        {&rc.lvl2enemy1},
+        {&rc.lvl3enemy1},
+        {&rc.lvl4enemy1, &rc.lvl4enemy2},
+        {&rc.lvl5enemy1, &rc.lvl5enemy2},
+        {&rc.lvl6enemy1, &rc.lvl6enemy2, &rc.lvl6enemy3},
+    }};
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const RaceLevel& def = defs[i];
+        Level_Attr record;
+        record.LevelObject = kit::node(w, def.name, levelsRoot, {}, false);
+        record.TotalLaps = def.laps;
+        buildTrack(w, record.LevelObject, def);
+        for (size_t k = 0; k < rivalFields[i].size(); ++k) {
+            *rivalFields[i][k] = buildRival(w, record.LevelObject, "Rival" + std::to_string(k + 1),
+                                            rivalPath(def.corners, kRivalGrid[k]),
+                                            def.rivalSpeeds[k], rivalColours[k]);
+        }
+        rc.levels.push_back(record);
+    }
+
+    // ---- The lap volumes: the checkpoint armed, both finish lines disarmed ----
+    GameObject holder = kit::node(w, "RaceTriggers");
+    auto& triggers = holder.add<Race_Trigger>();
+    const Vec3 across{kRoadWidth + 2, 4, 2};
+    triggers.trigger1 = kit::volume(w, "Checkpoint", holder, kCheckpoint + Vec3{0, 1, 0}, across);
+    triggers.trigger1.add<racetrigger1>();
+    triggers.trigger2 =
+        kit::volume(w, "FinishLine", holder, kFinishLine + Vec3{0, 1, 0}, across, false);
+    triggers.trigger2.add<LevelComplete>();
+    triggers.trigger3 =
+        kit::volume(w, "RivalFinishLine", holder, kFinishLine + Vec3{0, 1, 0}, across, false);
+    triggers.trigger3.add<Enemylap>();
+
+    // ---- The player's bike on the grid, its models, engine sounds, camera and rain ----
+    GameObject bike = kit::node(w, "PlayerBike", {}, kPlayerGrid);
+    bike.setTag("Player");
+    bike.add<engine::RigidBody>().mass = 180;
+    auto& bikeCollider = bike.add<engine::Collider>();
+    bikeCollider.size = {0.8f, 1.2f, 2.1f};
+    bikeCollider.center = {0, 0.6f, 0};
+    const std::array<Rgb, 3> bikeColours{
+        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
+    for (int i = 0; i < 3; ++i) {
+        rc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
+                                    {0.6f, 0.9f, 2.0f}, bikeColours[size_t(i)], false));
+    }
+    kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
+    rc.hightsound = kit::node(w, "HighSound", bike);
+    kit::audio(rc.hightsound, "engine_high");
+    rc.lowsound = kit::node(w, "LowSound", bike);
+    kit::audio(rc.lowsound, "engine_low");
+    rc.idlesound = kit::node(w, "IdleSound", bike);
+    kit::audio(rc.idlesound, "engine_idle");
+    GameObject camera = kit::node(w, "MainCamera", bike, {0, 3.5f, -7});
+    camera.add<engine::Camera>();
+    camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
+    // The rain falls around the rider wherever the bike goes.
+    rc.rain = kit::node(w, "Rain", bike, {0, 0, 0}, false);
+    kit::audio(rc.rain, "rain");
+    for (int i = 0; i < 24; ++i) {
+        float x = float((i * 37) % 41) - 20;
+        float z = float((i * 53) % 47) - 15;
+        float y = 4 + float((i * 29) % 9);
+        kit::box(w, "Drop" + std::to_string(i), rc.rain, {x, y, z}, {0.03f, 0.8f, 0.03f},
+                 {0.7f, 0.8f, 0.95f});
+    }
+
+    // ---- Screen ----
+    GameObject ui = kit::canvas(w);
+    GameObject hud = kit::panel(w, "Hud", ui, {0, 0, 1, 1}, kPanel, true, 0);
+    kit::label(w, "LapCaption", hud, {0.02f, 0.88f, 0.08f, 0.08f}, "LAP", 32);
+    rc.Laps = kit::label(w, "Laps", hud, {0.1f, 0.88f, 0.05f, 0.08f}, "0", 40);
+    kit::label(w, "LapSeparator", hud, {0.15f, 0.88f, 0.02f, 0.08f}, "/", 40);
+    rc.TotalLaps = kit::label(w, "TotalLaps", hud, {0.17f, 0.88f, 0.05f, 0.08f}, "0", 40);
+
+    auto& countdown = kit::label(w, "Countdown", hud, {0.4f, 0.45f, 0.2f, 0.15f}, "READY", 96);
+    kit::audio(countdown.gameObject(), "countdown", false);
+    rc.timecount = countdown;
+
+    rc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, false, 0);
+    // The riding controls: touch areas the bike's rider input reads.
+    kit::panel(w, "Accelerate", rc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
+    kit::panel(w, "Brake", rc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
+    kit::panel(w, "Left", rc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    kit::panel(w, "Right", rc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+
+    GameObject pausePanel =
+        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
+    auto& pauseShow = pausePanel.add<engine::Activator>();
+    // On the always-shown display, so the countdown can be paused too.
+    auto& pause = kit::button(w, "Pause", hud, {0.9f, 0.88f, 0.08f, 0.1f}, "II", rc, "timestop");
+    kit::bind(pause, pauseShow, "Show");
+    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.55f, 0.3f, 0.1f}, "RESUME", rc,
+                               "timeresume");
+    kit::bind(resume, pauseShow, "Hide");
+    kit::button(w, "Restart", pausePanel, {0.35f, 0.42f, 0.3f, 0.1f}, "RESTART", rc, "restart");
+    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", rc, "Home");
+
+    rc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "CompleteTitle", rc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "YOU WIN", 44);
+    kit::button(w, "Next", rc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", rc, "next");
+    kit::button(w, "Restart", rc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", rc,
+                "restart");
+    kit::button(w, "Home", rc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", rc, "Home");
+
+    rc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "FailedTitle", rc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "YOU LOSE", 44);
+    kit::button(w, "Restart", rc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", rc, "restart");
+    kit::button(w, "Home", rc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", rc, "Home");
+}
 
 }  // namespace scenes

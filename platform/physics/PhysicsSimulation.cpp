@@ -85,7 +85,10 @@ struct PhysicsSimulation::Impl {
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                      btCollisionObject::CF_STATIC_OBJECT);
             ghost->setUserIndex(int(e.collider & 0x7fffffff));
-            dynamics.addCollisionObject(ghost.get());
+            // Volumes sense moving bodies, kinematic ones included, and skip the solids.
+            dynamics.addCollisionObject(ghost.get(), btBroadphaseProxy::SensorTrigger,
+                                        btBroadphaseProxy::DefaultFilter |
+                                            btBroadphaseProxy::KinematicFilter);
             e.object3d = std::move(ghost);
             return;
         }
@@ -101,7 +104,15 @@ struct PhysicsSimulation::Impl {
             body->setActivationState(DISABLE_DEACTIVATION);
         }
         if (e.role == Role::Body && !e.kinematic) body->setActivationState(DISABLE_DEACTIVATION);
-        dynamics.addRigidBody(body.get());
+        if (e.role == Role::Body && e.kinematic) {
+            // Bullet files kinematic bodies with the static solids, which volumes never
+            // meet; a group of their own lets a path-driven rider cross a volume.
+            dynamics.addRigidBody(body.get(), btBroadphaseProxy::KinematicFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
+                                      btBroadphaseProxy::KinematicFilter);
+        } else {
+            dynamics.addRigidBody(body.get());
+        }
         e.object3d = std::move(body);
     }
 

@@ -1,0 +1,183 @@
+#include "race/RaceController.h"
+
+#include <string>
+
+#include "ads/AdManager.h"
+#include "platform/World.h"
+#include "progress/Gamemanager.h"
+
+engine::StaticRef<RaceController> RaceController::instance{"RaceController.instance"};
+
+void RaceController::awake() {
+    instance = *this;
+}
+
+Level_Attr* RaceController::selectedLevel() {
+    if (levels.empty()) {
+        runtime().fault("RaceController.levels", "no race level records");
+        return nullptr;
+    }
+    int selected = Gamemanager::instance->RaceSelectedlevel;
+    if (selected >= 0 && size_t(selected) < levels.size()) return &levels[size_t(selected)];
+    // The frame update reads the index every frame: one line per bad value is enough.
+    if (!levelReported || reportedLevel != selected) {
+        levelReported = true;
+        reportedLevel = selected;
+        logError("RaceSelectedlevel " + std::to_string(selected) +
+                 " has no race level record; racing level 0");
+    }
+    return &levels[0];
+}
+
+int RaceController::selectedTotalLaps() {
+    Level_Attr* record = selectedLevel();
+    return record ? record->TotalLaps : 0;
+}
+
+void RaceController::start() {
+    AdManager::Instance->HideMRECAd();
+    engineSounds(false);
+    // The countdown's first step only begins its first wait, so the level is in place
+    // before anything of the countdown shows.
+    startSequence(TimeCount());
+    if (Level_Attr* record = selectedLevel()) record->LevelObject.setActive(true);
+
+    int bike = Gamemanager::instance->SelectedVehicle;
+    if (bike < 0 || size_t(bike) >= Bikes.size()) {
+        logError("SelectedVehicle " + std::to_string(bike) + " has no bike; showing bike 0");
+        bike = 0;
+    }
+    if (!Bikes.empty()) Bikes[size_t(bike)].setActive(true);
+
+    int level = Gamemanager::instance->RaceSelectedlevel;
+    if (level == 1 || level == 2 || level == 5) rain.setActive(true);
+}
+
+engine::Sequence RaceController::TimeCount() {
+    co_await engine::wait(1);
+    timecount.gameObject().get<engine::AudioSource>()->enabled = true;
+    timecount->setColor(1, 0.92156863f, 0.015686275f, 1);
+    timecount->text = "3";
+    co_await engine::wait(1);
+    timecount->setColor(0, 1, 0, 1);
+    timecount->text = "2";
+    co_await engine::wait(1);
+    timecount->setColor(0, 0, 1, 1);
+    timecount->text = "1";
+    co_await engine::wait(1);
+    timecount->setColor(1, 0, 0, 1);
+    timecount->text = "GO...";
+    co_await engine::wait(1);
+    // The label stops drawing; its sound is left to play out.
+    timecount->enabled = false;
+    playerUI.setActive(true);
+    engineSounds(true);
+    startRivals();
+}
+
+void RaceController::release(engine::GameObject rival) {
+    rival.get<engine::SplineFollower>()->enabled = true;
+    rival.get<engine::AudioSource>()->enabled = true;
+}
+
+void RaceController::startRivals() {
+    // Keyed by the stored value itself: a level without a row races without rivals.
+    if (Gamemanager::instance->RaceSelectedlevel == 0) release(lvl1enemy);
+    if (Gamemanager::instance->RaceSelectedlevel == 1) release(lvl2enemy1);
+    if (Gamemanager::instance->RaceSelectedlevel == 2) release(lvl3enemy1);
+    if (Gamemanager::instance->RaceSelectedlevel == 3) {
+        release(lvl4enemy1);
+        release(lvl4enemy2);
+    }
+    if (Gamemanager::instance->RaceSelectedlevel == 4) {
+        release(lvl5enemy1);
+        release(lvl5enemy2);
+    }
+    if (Gamemanager::instance->RaceSelectedlevel == 5) {
+        release(lvl6enemy1);
+        release(lvl6enemy2);
+        release(lvl6enemy3);
+    }
+}
+
+void RaceController::update() {
+    TotalLaps->text = std::to_string(selectedTotalLaps());
+    Laps->text = std::to_string(Lap);
+}
+
+void RaceController::engineSounds(bool on) {
+    hightsound.setActive(on);
+    lowsound.setActive(on);
+    idlesound.setActive(on);
+}
+
+void RaceController::next() {
+    setTimeScale(1);
+    Gamemanager::instance->RaceSelectedlevel = plusOne(Gamemanager::instance->RaceSelectedlevel);
+    if (Gamemanager::instance->RaceUnlockedlevel == Gamemanager::instance->RaceSelectedlevel)
+        Gamemanager::instance->RaceUnlockedlevel =
+            plusOne(Gamemanager::instance->RaceUnlockedlevel);
+    AdManager::Instance->ShowIntertitialAd();
+    AdManager::Instance->ShowMRECAd();
+    loadScene("RaceLevelSelection");
+}
+
+void RaceController::restart() {
+    setTimeScale(1);
+    AdManager::Instance->ShowIntertitialAd();
+    loadScene(activeSceneBuildIndex());
+}
+
+void RaceController::Home() {
+    setTimeScale(1);
+    AdManager::Instance->ShowIntertitialAd();
+    loadScene("MainMenu");
+}
+
+void RaceController::timestop() {
+    engineSounds(false);
+    AdManager::Instance->ShowIntertitialAd();
+    AdManager::Instance->ShowMRECAd();
+    setTimeScale(0);
+}
+
+void RaceController::timeresume() {
+    engineSounds(true);
+    AdManager::Instance->HideMRECAd();
+    setTimeScale(1);
+}
+
+void RaceController::reflect(engine::Reflector& r) {
+    r.field("levels", levels);
+    r.field("playerUI", playerUI);
+    r.field("timecount", timecount);
+    r.field("hightsound", hightsound);
+    r.field("lowsound", lowsound);
+    r.field("idlesound", idlesound);
+    r.field("levelComplete", levelComplete);
+    r.field("levelFailed", levelFailed);
+    r.field("Lap", Lap);
+    r.field("enemyLap", enemyLap);
+    r.field("Laps", Laps);
+    r.field("TotalLaps", TotalLaps);
+    r.field("lvl1enemy", lvl1enemy);
+    r.field("lvl2enemy1", lvl2enemy1);
+    r.field("lvl3enemy1", lvl3enemy1);
+    r.field("lvl4enemy1", lvl4enemy1);
+    r.field("lvl4enemy2", lvl4enemy2);
+    r.field("lvl5enemy1", lvl5enemy1);
+    r.field("lvl5enemy2", lvl5enemy2);
+    r.field("lvl6enemy1", lvl6enemy1);
+    r.field("lvl6enemy2", lvl6enemy2);
+    r.field("lvl6enemy3", lvl6enemy3);
+    r.field("rain", rain);
+    r.field("Bikes", Bikes);
+    r.field("instance", instance);
+    r.field("levelReported", levelReported);
+    r.field("reportedLevel", reportedLevel);
+    r.op("next", &RaceController::next);
+    r.op("restart", &RaceController::restart);
+    r.op("Home", &RaceController::Home);
+    r.op("timestop", &RaceController::timestop);
+    r.op("timeresume", &RaceController::timeresume);
+}
