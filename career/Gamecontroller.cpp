@@ -15,7 +15,9 @@ std::string formatTimer(float minutes, float seconds) {
     return text;
 }
 
-void Gamecontroller::awake() { instance = *this; }
+void Gamecontroller::awake() {
+    instance = *this;
+}
 
 Level_Attributes* Gamecontroller::selectedRecord() {
     if (levels.empty()) {
@@ -61,7 +63,9 @@ void Gamecontroller::update() {
         time -= deltaTime();
         t = time;
     }
-    if (t < 0.5f && !isStop) {
+    // A completed level stays complete even if a later timeresume restarts the countdown.
+    if (t < 0.5f && !isStop && !completed) {
+        failed = true;
         time = 0;
         levelFailed.setActive(true);
         engineSounds(false);
@@ -78,6 +82,15 @@ void Gamecontroller::DisplayTime(float timetodisplay) {
     minutes = std::floor(d / 60);
     seconds = std::floor(std::fmod(d, 60.0f));
     timerTxT->text = formatTimer(minutes, seconds);
+}
+
+bool Gamecontroller::completeLevel() {
+    if (completed || failed) return false;
+    completed = true;
+    levelComplete.setActive(true);
+    AdManager::Instance->ShowIntertitialAd();
+    isStop = true;
+    return true;
 }
 
 void Gamecontroller::engineSounds(bool on) {
@@ -142,17 +155,31 @@ engine::Sequence Gamecontroller::cutscene(engine::GameObject cut, engine::GameOb
     playerUI.setActive(true);
 }
 
-void Gamecontroller::lvl1cutscene() { startSequence(cutscene(cutscenelvl1, lvl1player)); }
-void Gamecontroller::lvl2cutscene() { startSequence(cutscene(lvl2cut1, lvl2player1)); }
-void Gamecontroller::lvl3cutscene() { startSequence(cutscene(lvl3cut1, lvl3player1)); }
-void Gamecontroller::lvl4cutscene() { startSequence(cutscene(lvl4cut1, lvl4player1)); }
-void Gamecontroller::lvl6cutscene() { startSequence(cutscene(lvl6cut1, lvl6player1)); }
+void Gamecontroller::lvl1cutscene() {
+    startSequence(cutscene(cutscenelvl1, lvl1player));
+}
+void Gamecontroller::lvl2cutscene() {
+    startSequence(cutscene(lvl2cut1, lvl2player1));
+}
+void Gamecontroller::lvl3cutscene() {
+    startSequence(cutscene(lvl3cut1, lvl3player1));
+}
+void Gamecontroller::lvl4cutscene() {
+    startSequence(cutscene(lvl4cut1, lvl4player1));
+}
+void Gamecontroller::lvl6cutscene() {
+    startSequence(cutscene(lvl6cut1, lvl6player1));
+}
 
 void Gamecontroller::walking() {
-    if (Gamemanager::instance->Selectedlevel == 0) lvl1player.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 1) lvl2player1.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 2) lvl3player1.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 3) lvl4player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 0)
+        lvl1player.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 1)
+        lvl2player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 2)
+        lvl3player1.get<engine::Animator>()->setBool("Walk", true);
+    if (Gamemanager::instance->Selectedlevel == 3)
+        lvl4player1.get<engine::Animator>()->setBool("Walk", true);
     if (Gamemanager::instance->Selectedlevel == 5) {
         lvl6player1.get<engine::Animator>()->setBool("Walk", true);
         log("lvl6");
@@ -249,6 +276,8 @@ void Gamecontroller::reflect(engine::Reflector& r) {
     r.field("dropplayer6", dropplayer6);
     r.field("lvl6trigger1", lvl6trigger1);
     r.field("Bikes", Bikes);
+    r.field("completed", completed);
+    r.field("failed", failed);
     r.field("instance", instance);
     r.op("DisplayTime", &Gamecontroller::DisplayTime);
     r.op("next", &Gamecontroller::next);

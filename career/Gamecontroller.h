@@ -99,15 +99,26 @@ public:
     /// index has none. Null only when the scene has no records at all.
     Level_Attributes* selectedRecord();
 
+    /// A level ends once: whichever of the completion and the countdown's failure comes
+    /// first wins. Completes the level (panel, interstitial, countdown stopped) unless it
+    /// has already ended; true when this call completed it.
+    bool completeLevel();
+    bool hasCompleted() const { return completed; }
+    bool hasFailed() const { return failed; }
+
+    /// Switches the three engine sounds, high, low and idle in that order.
+    void engineSounds(bool on);
+
 private:
     engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);
     engine::Sequence imag();
     engine::Sequence fade();
-    void engineSounds(bool on);
 
     float minutes = 0;
     float seconds = 0;
     float time = 0;
+    bool completed = false;
+    bool failed = false;
 };
 
 /// "{0:00}: {1:00}": whole minutes and seconds, each at least two digits.

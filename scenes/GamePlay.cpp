@@ -2,7 +2,11 @@
 // levels with their routes, and the screen's panels and controls.
 #include <array>
 
+#include "career/DropTriggers.h"
+#include "career/FirstLevelTriggers.h"
 #include "career/Gamecontroller.h"
+#include "career/Lvl1Trigger.h"
+#include "career/Nudges.h"
 #include "platform/Activator.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
@@ -21,6 +25,7 @@ constexpr Rgb kGrass{0.25f, 0.55f, 0.25f};
 constexpr Rgb kClient{0.95f, 0.55f, 0.2f};
 constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
 constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
+constexpr Rgb kBarrel{0.85f, 0.35f, 0.1f};
 
 /// The town's street grid: streets every 120 m along x and z, from -360 to 360.
 constexpr float kBlock = 120;
@@ -31,27 +36,40 @@ struct CareerLevel {
     const char* name;
     Vec3 spawn;
     float heading;  // degrees about y; 0 faces +z
-    Vec3 pickup;    // where the client waits (level 4 has none)
+    Vec3 pickup;    // the pick-up zone, the client waits beside it (level 4 has none)
     Vec3 dropoff;   // the destination (level 4: its completion volume)
+    Vec3 nudge;     // a barrel on the way that tugs a rider who runs into it
     float time;
     const char* instruction;
 };
 
-// Every point lies on a street of the grid, so each route is rideable.
+// Every point lies on a street of the grid, so each route is rideable: the pick-up lies
+// along the way from the spawn point and the destination further on.
+// clang-format off
 constexpr std::array<CareerLevel, 6> kLevels{{
-    {"Level1", {0, 0, -300}, 0, {0, 0, -120}, {240, 0, 240}, 240,
+    // name, spawn point, heading, pick-up, destination, barrel, time, instruction
+    {"Level1", {0, 0, -300},    0,   {0, 0, -120},    {240, 0, 240},   {4, 0.5f, -210},    240,
      "Pick up Sam at the fountain, drop him at the market, then take Mia to the stadium."},
-    {"Level2", {-240, 0, -300}, 0, {-240, 0, -60}, {-120, 0, 240}, 150,
+    {"Level2", {-240, 0, -300}, 0,   {-240, 0, -60},  {-120, 0, 240},  {-244, 0.5f, -180}, 150,
      "Your client waits by the old bridge. Take her to the museum before time runs out."},
-    {"Level3", {240, 0, -300}, 0, {240, 0, 0}, {-60, 0, 120}, 180,
+    {"Level3", {240, 0, -300},  0,   {240, 0, 0},     {-60, 0, 120},   {244, 0.5f, -150},  180,
      "Pick up the courier at the bank and bring him to the town hall."},
-    {"Level4", {-360, 0, 0}, 90, {-120, 0, 0}, {120, 0, -240}, 165,
+    {"Level4", {-360, 0, 0},    90,  {-120, 0, 0},    {120, 0, -240},  {-240, 0.5f, 4},    165,
      "A tourist needs a ride from the square to the harbour."},
-    {"Level5", {360, 0, 300}, 180, {0, 0, 0}, {360, 0, -300}, 120,
+    {"Level5", {360, 0, 300},   180, {},              {360, 0, -300},  {356, 0.5f, 60},    120,
      "No passenger this time: ride the whole east road to the finish flag."},
-    {"Level6", {-360, 0, 360}, 90, {0, 0, 360}, {120, 0, -120}, 210,
+    {"Level6", {-360, 0, 360},  90,  {0, 0, 360},     {120, 0, -120},  {-180, 0.5f, 364},  210,
      "Pick up the doctor at the hospital and rush her to the clinic across town."},
 }};
+// clang-format on
+
+constexpr Vec3 kStageSize{10, 4, 10};
+constexpr Vec3 kPickupSize{12, 4, 12};
+/// Figures stand on the pavement: 9 m from a street's centre line, clear of the road
+/// (7 m) and of the blocks (15 m).
+constexpr Vec3 kKerb{9, 0, 0};
+constexpr Vec3 kCorner{9, 0, 9};
+constexpr Vec3 kUp{0, 1, 0};
 
 GameObject buildTown(engine::World& w) {
     GameObject town = kit::node(w, "Town");
@@ -71,15 +89,21 @@ GameObject buildTown(engine::World& w) {
             float z = -extent / 2 + kBlock * (float(j) + 0.5f);
             float h = 12 + float((i * 7 + j * 13) % 5) * 9;
             Rgb tint{0.55f + 0.07f * float(i % 3), 0.5f + 0.05f * float(j % 4), 0.48f};
-            kit::box(w, "Block" + std::to_string(i) + "_" + std::to_string(j), town,
-                     {x, h / 2, z}, {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16},
-                     tint, true, true);
+            kit::box(w, "Block" + std::to_string(i) + "_" + std::to_string(j), town, {x, h / 2, z},
+                     {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16}, tint, true, true);
         }
     }
     return town;
 }
 
-engine::Activator& activator(GameObject panel) { return panel.add<engine::Activator>(); }
+engine::Activator& activator(GameObject panel) {
+    return panel.add<engine::Activator>();
+}
+
+/// The meeting point: the rider waits inside until the pick-up bar is full.
+void pickupZone(engine::World& w, GameObject level, Vec3 at) {
+    kit::volume(w, "PickUp", level, at + kUp, kPickupSize).add<Lvl1Trigger>();
+}
 
 }  // namespace
 
@@ -96,7 +120,8 @@ void buildGamePlay(engine::World& w) {
     body.mass = 180;
     bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
     gc.playerBike = bike;
-    const std::array<Rgb, 3> bikeColours{{{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
+    const std::array<Rgb, 3> bikeColours{
+        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
     for (int i = 0; i < 3; ++i) {
         gc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
                                     {0.6f, 0.9f, 2.0f}, bikeColours[size_t(i)], false));
@@ -131,21 +156,31 @@ void buildGamePlay(engine::World& w) {
     }
     auto content = [&](size_t level) { return gc.levels[level].LevelObject; };
 
-    // Level index 0: the phone call, the first client and the two-passenger chain.
-    gc.cutscenelvl1 = kit::node(w, "CutsceneLevel1", content(0), {4, 0, -120}, false);
-    gc.lvl1player = kit::figure(w, "Client1", content(0), kLevels[0].pickup + Vec3{6, 0, 0},
-                                kClient, {"Call", "Walk"});
-    gc.trigger1 = kit::volume(w, "Trigger1", content(0), {120, 1, -120}, {10, 4, 10}, false);
-    gc.trigger2 = kit::volume(w, "Trigger2", content(0), {120, 1, 120}, {10, 4, 10}, false);
-    gc.lvl1player2 = kit::figure(w, "Client2", content(0), {126, 0, 120}, kPassenger,
-                                 {"Call", "Walk"});
-    gc.trigger3 = kit::volume(w, "Trigger3", content(0), kLevels[0].dropoff + Vec3{0, 1, 0},
-                              {10, 4, 10}, false);
-    gc.PlayerOn1 = kit::figure(w, "PassengerAtMarket", content(0), {126, 0, -126}, kClient, {},
-                               false);
-    gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0),
-                               kLevels[0].dropoff + Vec3{6, 0, 6}, kPassenger, {}, false);
-    gc.cutscene_2lvl1 = kit::node(w, "Cutscene2Level1", content(0), {126, 0, 124}, false);
+    // Level index 0: the phone call, the first client and the two-passenger chain. Its
+    // stages lie inside its content object, so the walk's switching on `trigger1` in other
+    // levels has no effect there.
+    const CareerLevel& first = kLevels[0];
+    pickupZone(w, content(0), first.pickup);
+    gc.cutscenelvl1 =
+        kit::node(w, "CutsceneLevel1", content(0), first.pickup + Vec3{4, 0, 0}, false);
+    gc.lvl1player =
+        kit::figure(w, "Client1", content(0), first.pickup + kKerb, kClient, {"Call", "Walk"});
+    const Vec3 market{120, 0, -120};
+    const Vec3 secondPickup{120, 0, 120};
+    gc.trigger1 = kit::volume(w, "Trigger1", content(0), market + kUp, kStageSize, false);
+    gc.trigger1.add<lvl1trigger2>();
+    gc.PlayerOn1 =
+        kit::figure(w, "PassengerAtMarket", content(0), market + kCorner, kClient, {}, false);
+    gc.trigger2 = kit::volume(w, "Trigger2", content(0), secondPickup + kUp, kStageSize, false);
+    gc.trigger2.add<lvl1trigger3>();
+    gc.lvl1player2 =
+        kit::figure(w, "Client2", content(0), secondPickup + kKerb, kPassenger, {"Call", "Walk"});
+    gc.cutscene_2lvl1 =
+        kit::node(w, "Cutscene2Level1", content(0), secondPickup + Vec3{4, 0, 0}, false);
+    gc.trigger3 = kit::volume(w, "Trigger3", content(0), first.dropoff + kUp, kStageSize, false);
+    gc.trigger3.add<lvltrigger4>();
+    gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0), first.dropoff + kCorner,
+                               kPassenger, {}, false);
 
     // Levels 1, 2, 3 and 5: a call, a client at the pick-up, a drop-off and a destination.
     struct Mission {
@@ -164,14 +199,30 @@ void buildGamePlay(engine::World& w) {
     for (const Mission& m : missions) {
         const CareerLevel& def = kLevels[m.level];
         GameObject root = content(m.level);
+        pickupZone(w, root, def.pickup);
         *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
-        *m.client = kit::figure(w, "Client", root, def.pickup + Vec3{6, 0, 0}, kClient,
-                                {"Call", "Walk"});
-        *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + Vec3{0, 1, 0}, {10, 4, 10},
-                                    false);
-        *m.destination = kit::figure(w, "Destination", root, def.dropoff + Vec3{6, 0, 6}, kClient,
-                                     {}, false);
+        *m.client = kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
+        *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
+        m.dropVolume->add<Droptriggerlvl1>();
+        *m.destination =
+            kit::figure(w, "Destination", root, def.dropoff + kCorner, kClient, {}, false);
     }
+
+    // Level index 4: no passenger; the ride ends at the finish flag across the east road.
+    const CareerLevel& east = kLevels[4];
+    kit::volume(w, "FinishLine", content(4), east.dropoff + kUp, {kStreetWidth, 4, 6})
+        .add<lvlcompletetrigger>();
+    kit::box(w, "FinishFlag", content(4), east.dropoff + Vec3{kStreetWidth / 2 + 1, 3, 0},
+             {0.2f, 6, 0.2f}, {0.95f, 0.95f, 0.95f});
+
+    // A barrel on every route; the second level also carries its old marker at the bend
+    // towards the museum.
+    for (size_t i = 0; i < kLevels.size(); ++i) {
+        kit::box(w, "Barrel", content(i), kLevels[i].nudge, {0.8f, 1, 0.8f}, kBarrel, true, true)
+            .add<hitobjects>();
+    }
+    kit::volume(w, "Lvl2Trigger1", content(1), Vec3{-240, 0, 240} + kUp, kStageSize)
+        .add<lvl2trigger1>();
 
     // ---- Screen ----
     GameObject ui = kit::canvas(w);
@@ -186,10 +237,11 @@ void buildGamePlay(engine::World& w) {
                                "mobilebutton");
     gc.mobile = mobile.gameObject();
 
-    GameObject pausePanel = kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
+    GameObject pausePanel =
+        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
     auto& pauseShow = activator(pausePanel);
-    auto& pause = kit::button(w, "Pause", gc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", gc,
-                              "timestop");
+    auto& pause =
+        kit::button(w, "Pause", gc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", gc, "timestop");
     kit::bind(pause, pauseShow, "Show");
     auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.55f, 0.3f, 0.1f}, "RESUME", gc,
                                "timeresume");
@@ -197,19 +249,21 @@ void buildGamePlay(engine::World& w) {
     kit::button(w, "Restart", pausePanel, {0.35f, 0.42f, 0.3f, 0.1f}, "RESTART", gc, "restart");
     kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", gc, "Home");
 
-    gc.Instructionpanel = kit::panel(w, "InstructionPanel", ui, {0.2f, 0.3f, 0.6f, 0.4f}, kPanel,
-                                     false);
-    gc.instruction = kit::label(w, "Instruction", gc.Instructionpanel,
-                                {0.22f, 0.45f, 0.56f, 0.2f}, "", 26);
+    gc.Instructionpanel =
+        kit::panel(w, "InstructionPanel", ui, {0.2f, 0.3f, 0.6f, 0.4f}, kPanel, false);
+    gc.instruction =
+        kit::label(w, "Instruction", gc.Instructionpanel, {0.22f, 0.45f, 0.56f, 0.2f}, "", 26);
     auto& closeInstruction = activator(gc.Instructionpanel);
     auto& ok = kit::button(w, "Ok", gc.Instructionpanel, {0.42f, 0.32f, 0.16f, 0.1f}, "OK", gc,
                            "timeresume");
     kit::bind(ok, closeInstruction, "Hide");
 
     gc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "CompleteTitle", gc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE", 44);
+    kit::label(w, "CompleteTitle", gc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE",
+               44);
     kit::button(w, "Next", gc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", gc, "next");
-    kit::button(w, "Restart", gc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", gc, "restart");
+    kit::button(w, "Restart", gc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", gc,
+                "restart");
     kit::button(w, "Home", gc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", gc, "Home");
 
     gc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);

@@ -1,7 +1,311 @@
+// The stunt scene: six courses of decks, ramps and gaps raised over the sea, each ending at a
+// finish gate, the rider's bike with its models and alternative vehicles, and the screen's
+// panels and controls.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/Activator.h"
+#include "scenes/Kit.h"
 #include "scenes/Scenes.h"
+#include "stunt/BikeChange.h"
+#include "stunt/Finish.h"
+#include "stunt/LevelFailedTrigger.h"
+#include "stunt/StuntController.h"
+#include "stunt/StuntModetrigger1.h"
 
 namespace scenes {
 
-void buildStuntMode(engine::World&) {}
+using engine::GameObject;
+using engine::Vec3;
+using kit::Rgb;
+
+namespace {
+
+constexpr Rgb kDeck{0.55f, 0.52f, 0.48f};
+constexpr Rgb kRamp{0.9f, 0.55f, 0.15f};
+constexpr Rgb kPillar{0.4f, 0.4f, 0.42f};
+constexpr Rgb kSea{0.08f, 0.28f, 0.55f};
+constexpr Rgb kFinish{0.95f, 0.95f, 0.95f};
+constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
+constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
+
+constexpr float kDeckWidth = 12;
+constexpr float kDeckThickness = 1;
+constexpr float kRampThickness = 0.5f;
+/// The sea's surface: every deck stands above it, and falling in fails the level.
+constexpr float kSeaLevel = -6;
+/// The courses lie side by side, one lane each, all running along +z from z = 0.
+constexpr float kLaneSpacing = 150;
+
+/// One jump: a ramp leaving the deck under the rider, a gap (0 for a plain climb), and the
+/// deck the rider lands on.
+struct Jump {
+    float rampLength;
+    float rise;
+    float gap;
+    float landingTop;
+    float landingLength;
+};
+
+struct StuntCourse {
+    const char* name;
+    float time;
+    float startLength;
+    std::vector<Jump> jumps;
+};
+
+/// A flat deck of a built course, in the course's own coordinates.
+struct Deck {
+    float z0, z1, top;
+    float at(float fraction) const { return z0 + (z1 - z0) * fraction; }
+};
+
+struct BuiltCourse {
+    GameObject root;
+    GameObject spawn;
+    std::vector<Deck> decks;
+};
+
+GameObject deck(engine::World& w, GameObject root, const std::string& name, const Deck& d) {
+    GameObject o = kit::box(w, name, root, {0, d.top - kDeckThickness / 2, (d.z0 + d.z1) / 2},
+                            {kDeckWidth, kDeckThickness, d.z1 - d.z0}, kDeck, true, true);
+    // Pillars down to the sea at both ends (drawn only; the rider never reaches them).
+    float height = d.top - kDeckThickness - kSeaLevel;
+    for (float z : {d.z0 + 2, d.z1 - 2}) {
+        for (float x : {-kDeckWidth / 2 + 1, kDeckWidth / 2 - 1}) {
+            kit::cylinder(w, name + "Pillar", root, {x, kSeaLevel + height / 2, z},
+                          {1.2f, height, 1.2f}, kPillar);
+        }
+    }
+    return o;
+}
+
+/// A ramp whose top surface climbs `rise` metres over `length` metres from (z0, top).
+GameObject ramp(engine::World& w, GameObject root, const std::string& name, float z0, float top,
+                float length, float rise) {
+    float slope = std::atan2(rise, length);
+    float span = std::sqrt(length * length + rise * rise);
+    // The box's centre lies half its thickness below the middle of the riding surface.
+    Vec3 centre{0, top + rise / 2 - std::cos(slope) * kRampThickness / 2,
+                z0 + length / 2 + std::sin(slope) * kRampThickness / 2};
+    GameObject o =
+        kit::box(w, name, root, centre, {kDeckWidth, kRampThickness, span}, kRamp, true, true);
+    o.setLocalRotation(engine::Quat::fromEuler({-slope * 180 / 3.14159265f, 0, 0}));
+    return o;
+}
+
+BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& def, float laneX) {
+    BuiltCourse c;
+    c.root = kit::node(w, def.name, parent, {laneX, 0, 0}, false);
+    Deck first{0, def.startLength, 0};
+    c.decks.push_back(first);
+    deck(w, c.root, "Deck0", first);
+    float z = first.z1;
+    float top = first.top;
+    for (size_t i = 0; i < def.jumps.size(); ++i) {
+        const Jump& j = def.jumps[i];
+        std::string n = std::to_string(i + 1);
+        ramp(w, c.root, "Ramp" + n, z, top, j.rampLength, j.rise);
+        z += j.rampLength + j.gap;
+        Deck landing{z, z + j.landingLength, j.landingTop};
+        deck(w, c.root, "Deck" + n, landing);
+        c.decks.push_back(landing);
+        z = landing.z1;
+        top = landing.top;
+    }
+
+    // The start pose faces along the course (+z).
+    c.spawn = kit::node(w, "SpawnPoint", c.root, {0, first.top + 1, 6});
+
+    // The sea under the whole course: a fall from any deck, ramp or gap ends in it.
+    float length = z + 40;
+    Vec3 seaCentre{0, kSeaLevel - 3, z / 2};
+    kit::box(w, "Sea", c.root, {0, kSeaLevel - 0.05f, z / 2}, {80, 0.1f, length}, kSea);
+    kit::volume(w, "Water", c.root, seaCentre, {80, 6, length}).add<LevelFailedTrigger>();
+
+    // The finish gate stands across the last deck, 8 m before its end.
+    const Deck& last = c.decks.back();
+    GameObject finish = kit::box(w, "Finish", c.root, {0, last.top + 2.5f, last.z1 - 8},
+                                 {kDeckWidth, 5, 1}, kFinish, true, true);
+    GameObject effect = kit::node(w, "FinishEffect", finish, {0, 3.5f, 0}, false);
+    const std::array<Rgb, 4> sparks{
+        {{1, 0.2f, 0.2f}, {1, 0.85f, 0.1f}, {0.2f, 0.9f, 0.3f}, {0.2f, 0.5f, 1}}};
+    for (size_t i = 0; i < sparks.size(); ++i) {
+        float x = -4.5f + 3 * float(i);
+        kit::box(w, "Spark" + std::to_string(i), effect, {x, float(i % 2), 0}, {0.4f, 0.4f, 0.4f},
+                 sparks[i]);
+    }
+    finish.add<Finish>().particleeffect = effect;
+    return c;
+}
+
+GameObject zoneOn(engine::World& w, GameObject root, const std::string& name, const Deck& d,
+                  float fraction, Vec3 size) {
+    return kit::volume(w, name, root, {0, d.top + size.y / 2, d.at(fraction)}, size);
+}
+
+/// A vehicle drawn from a body and two wheels.
+GameObject vehicle(engine::World& w, const std::string& name, GameObject parent, Vec3 body,
+                   Rgb color, float wheelbase) {
+    GameObject v = kit::node(w, name, parent, {}, false);
+    kit::box(w, name + "Body", v, {0, 0.1f, 0}, body, color);
+    for (float z : {-wheelbase / 2, wheelbase / 2}) {
+        GameObject wheel = kit::cylinder(w, name + "Wheel", v, {0, -0.3f, z},
+                                         {0.6f, body.x + 0.1f, 0.6f}, {0.1f, 0.1f, 0.1f});
+        wheel.setLocalRotation(engine::Quat::fromEuler({0, 0, 90}));
+    }
+    return v;
+}
+
+engine::Activator& activator(GameObject panel) {
+    return panel.add<engine::Activator>();
+}
+
+}  // namespace
+
+void buildStuntMode(engine::World& w) {
+    GameObject controllerObject = kit::node(w, "StuntController");
+    auto& sc = controllerObject.add<StuntController>();
+
+    // ---- The rider's bike, its models, the alternative vehicles and engine sounds ----
+    GameObject bike = kit::node(w, "PlayerBike");
+    bike.setTag("Player");
+    auto& body = bike.add<engine::RigidBody>();
+    body.mass = 180;
+    bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
+    sc.playerBike = bike;
+    const std::array<Rgb, 3> bikeColours{
+        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
+    for (size_t i = 0; i < bikeColours.size(); ++i)
+        sc.Bikes.push_back(
+            vehicle(w, "Bike" + std::to_string(i), bike, {0.5f, 0.7f, 1.9f}, bikeColours[i], 1.4f));
+    sc.bike1 = vehicle(w, "Quad", bike, {1.2f, 0.8f, 1.9f}, {0.2f, 0.6f, 0.2f}, 1.3f);
+    sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, 2.0f);
+    sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, 1.1f);
+
+    sc.player = kit::node(w, "Rider", bike, {0, 0.9f, -0.1f});
+    sc.biker =
+        kit::cylinder(w, "RiderRiding", sc.player, {}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
+    sc.bikermodel = kit::cylinder(w, "RiderCheering", sc.player, {0, 0.2f, 0}, {0.45f, 1.6f, 0.45f},
+                                  {0.95f, 0.75f, 0.1f}, false);
+    kit::box(w, "RaisedArms", sc.bikermodel, {0, 0.7f, 0}, {1.4f, 0.15f, 0.15f},
+             {0.95f, 0.75f, 0.1f});
+    sc.sitting1 = kit::cylinder(w, "SittingPassenger", bike, {0, 0.9f, -0.7f}, {0.45f, 1.1f, 0.45f},
+                                kPassenger, false);
+    sc.hightsound = kit::node(w, "HighSound", bike);
+    kit::audio(sc.hightsound, "engine_high");
+    sc.lowsound = kit::node(w, "LowSound", bike);
+    kit::audio(sc.lowsound, "engine_low");
+    sc.idlesound = kit::node(w, "IdleSound", bike);
+    kit::audio(sc.idlesound, "engine_idle");
+    GameObject camera = kit::node(w, "MainCamera", bike, {0, 4, -9});
+    camera.add<engine::Camera>();
+    camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
+
+    // ---- The six courses ----
+    const std::vector<StuntCourse> courses{
+        {"StuntLevel1", 90, 60, {{12, 2, 12, 0, 70}, {14, 3, 18, 0, 80}}},
+        {"StuntLevel2", 120, 80, {{12, 2.5f, 14, 0, 120}, {15, 3, 20, 1, 140}}},
+        {"StuntLevel3", 100, 50, {{10, 2, 10, 0, 40}, {10, 2.5f, 14, 0, 40}, {12, 3, 18, 0, 60}}},
+        {"StuntLevel4", 150, 70, {{12, 2.5f, 14, 0, 150}, {14, 3, 18, 0, 90}}},
+        {"StuntLevel5", 120, 50, {{20, 4, 0, 4, 40}, {12, 2, 16, 2, 50}, {16, 4, 22, 0, 70}}},
+        {"StuntLevel6",
+         180,
+         60,
+         {{12, 2, 12, 0, 50}, {14, 3, 18, 0, 50}, {20, 5, 26, 0, 60}, {14, 3, 18, 0, 80}}},
+    };
+    GameObject coursesRoot = kit::node(w, "StuntLevels");
+    std::vector<BuiltCourse> built;
+    for (size_t i = 0; i < courses.size(); ++i) {
+        built.push_back(buildCourse(w, coursesRoot, courses[i], kLaneSpacing * float(i)));
+        Level_Att record;
+        record.LevelObject = built.back().root;
+        record.spawnpoints = built.back().spawn;
+        record.time = courses[i].time;
+        sc.levels.push_back(record);
+    }
+
+    // Level index 1 swaps vehicles along its course: selected bike, then the truck, the scooter
+    // and the quad; the last volume (selected bike to quad) then changes nothing.
+    {
+        const BuiltCourse& c = built[1];
+        Vec3 across{kDeckWidth, 4, 4};
+        zoneOn(w, c.root, "BikeChange2", c.decks[0], 0.7f, across).add<bikechange2>();
+        zoneOn(w, c.root, "BikeChange3", c.decks[1], 0.5f, across).add<bikechange3>();
+        zoneOn(w, c.root, "BikeChange4", c.decks[2], 0.2f, across).add<bikechange4>();
+        zoneOn(w, c.root, "BikeChange", c.decks[2], 0.7f, across).add<bikechange>();
+    }
+
+    // Level index 3 carries a passenger from the pick-up point on its long deck to the finish;
+    // the gate before the finish opens once she is seated.
+    {
+        const BuiltCourse& c = built[3];
+        const Deck& pickupDeck = c.decks[1];
+        zoneOn(w, c.root, "PickupZone", pickupDeck, 0.25f, {10, 4, 10}).add<StuntModetrigger1>();
+        sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
+                                {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.25f) + 3}, kPassenger,
+                                {"Walking"});
+        GameObject gateFrame =
+            kit::node(w, "Gate", c.root, {0, pickupDeck.top, pickupDeck.z1 - 20});
+        kit::box(w, "GatePostLeft", gateFrame, {-kDeckWidth / 2 + 0.3f, 2, 0}, {0.6f, 4, 0.6f},
+                 kPillar);
+        kit::box(w, "GatePostRight", gateFrame, {kDeckWidth / 2 - 0.3f, 2, 0}, {0.6f, 4, 0.6f},
+                 kPillar);
+        GameObject bar = kit::box(w, "GateBar", gateFrame, {0, 3.6f, 0},
+                                  {kDeckWidth - 1.2f, 0.4f, 0.3f}, {0.9f, 0.1f, 0.1f});
+        engine::Animator& opening = kit::animator(bar, {});
+        opening.enabled = false;
+        sc.gate = opening;
+        const Deck& last = c.decks.back();
+        sc.dropplayer = kit::figure(w, "PassengerAtFinish", c.root,
+                                    {4.5f, last.top + 0.9f, last.z1 - 12}, kPassenger, {}, false);
+    }
+
+    // ---- Screen ----
+    GameObject ui = kit::canvas(w);
+    sc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
+    sc.timerTxT = kit::label(w, "Timer", sc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
+    // The riding controls: touch areas the bike's rider input reads.
+    kit::panel(w, "Accelerate", sc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
+    kit::panel(w, "Brake", sc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
+    kit::panel(w, "LeanBack", sc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    kit::panel(w, "LeanForward", sc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+
+    GameObject pausePanel =
+        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
+    auto& pauseShow = activator(pausePanel);
+    kit::label(w, "PauseTitle", pausePanel, {0.35f, 0.66f, 0.3f, 0.08f}, "PAUSED", 40);
+    auto& pause =
+        kit::button(w, "Pause", sc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", sc, "timestop");
+    kit::bind(pause, pauseShow, "Show");
+    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.53f, 0.3f, 0.1f}, "RESUME", sc,
+                               "timeresume");
+    kit::bind(resume, pauseShow, "Hide");
+    kit::button(w, "Restart", pausePanel, {0.35f, 0.41f, 0.3f, 0.1f}, "RESTART", sc, "restart");
+    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", sc, "Home");
+
+    sc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "CompleteTitle", sc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE",
+               44);
+    kit::button(w, "Next", sc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", sc, "next");
+    kit::button(w, "Restart", sc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", sc,
+                "restart");
+    kit::button(w, "Home", sc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", sc, "Home");
+
+    sc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
+    kit::label(w, "FailedTitle", sc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL FAILED", 44);
+    kit::button(w, "Restart", sc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", sc, "restart");
+    kit::button(w, "Home", sc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", sc, "Home");
+
+    sc.Slider1 = kit::panel(w, "PickupBar", ui, {0.3f, 0.8f, 0.4f, 0.05f}, kPanel, false);
+    sc.Slider = kit::slider(w, "Progress", sc.Slider1, {0.3f, 0.8f, 0.4f, 0.05f}, 0, 200, 0);
+    // Full after two seconds in the zone (100 physics steps).
+    sc.value = 2;
+
+    auto& fade = kit::image(w, "Fade", ui, {0, 0, 1, 1}, {0, 0, 0}, false);
+    sc.img = fade.gameObject();
+    kit::animator(sc.img, {"Fade"});
+}
 
 }  // namespace scenes

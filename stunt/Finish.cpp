@@ -1,0 +1,41 @@
+#include "stunt/Finish.h"
+
+#include "ads/AdManager.h"
+#include "platform/World.h"
+#include "progress/Gamemanager.h"
+#include "stunt/StuntController.h"
+
+void Finish::onCollisionEnter(const engine::Collision& collision) {
+    if (!collision.gameObject.compareTag("Player")) return;
+    StuntController* level = StuntController::running();
+    if (!level) return;
+    // A level that has already failed keeps its failure: the finish shows nothing.
+    if (!level->mayEnd(StuntEnd::Finish)) return;
+    particleeffect.setActive(true);
+    level->biker.setActive(false);
+    level->bikermodel.setActive(true);
+    if (Gamemanager::instance->StuntSelectedlevel == 3) {
+        level->dropplayer.setActive(true);
+        level->sitting1.setActive(false);
+    }
+    level->lowsound.setActive(false);
+    level->hightsound.setActive(false);
+    level->idlesound.setActive(false);
+    startSequence(completion());
+}
+
+engine::Sequence Finish::completion() {
+    co_await engine::wait(5);
+    // The countdown goes on during the wait; if it ran out (or the rider fell into a failure
+    // volume) meanwhile, that end stands and no completion follows it.
+    StuntController* level = StuntController::running();
+    if (!level) co_return;
+    if (!level->claimEnd(StuntEnd::Finish)) co_return;
+    AdManager::Instance->ShowIntertitialAd();
+    level->levelComplete.setActive(true);
+    level->isStop = true;
+}
+
+void Finish::reflect(engine::Reflector& r) {
+    r.field("particleeffect", particleeffect);
+}
