@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/World.h"
+#include "progress/Gamemanager.h"
 
 using engine::AdEvent;
 using engine::AdFormat;
@@ -31,10 +32,18 @@ void AdManager::ShowRewardedAd() {
     if (sdk.isReady(AdFormat::Rewarded, unit)) sdk.show(AdFormat::Rewarded, unit);
 }
 
-void AdManager::ShowBannerAd() { runtime().ads().showView(AdFormat::Banner, Ids->Banner_adUnitId); }
-void AdManager::HideBannerAd() { runtime().ads().hideView(AdFormat::Banner, Ids->Banner_adUnitId); }
-void AdManager::ShowMRECAd() { runtime().ads().showView(AdFormat::Mrec, Ids->Mrec_adUnitId); }
-void AdManager::HideMRECAd() { runtime().ads().hideView(AdFormat::Mrec, Ids->Mrec_adUnitId); }
+void AdManager::ShowBannerAd() {
+    runtime().ads().showView(AdFormat::Banner, Ids->Banner_adUnitId);
+}
+void AdManager::HideBannerAd() {
+    runtime().ads().hideView(AdFormat::Banner, Ids->Banner_adUnitId);
+}
+void AdManager::ShowMRECAd() {
+    runtime().ads().showView(AdFormat::Mrec, Ids->Mrec_adUnitId);
+}
+void AdManager::HideMRECAd() {
+    runtime().ads().hideView(AdFormat::Mrec, Ids->Mrec_adUnitId);
+}
 
 void AdManager::ShowAdIfReady() {
     auto& sdk = runtime().ads();
@@ -60,7 +69,8 @@ void AdManager::subscribe(AdFormat format, AdEvent event, Handler handler) {
 
 void AdManager::InitializeInterstitialAds() {
     subscribe(AdFormat::Interstitial, AdEvent::Loaded, &AdManager::OnInterstitialLoadedEvent);
-    subscribe(AdFormat::Interstitial, AdEvent::LoadFailed, &AdManager::OnInterstitialLoadFailedEvent);
+    subscribe(AdFormat::Interstitial, AdEvent::LoadFailed,
+              &AdManager::OnInterstitialLoadFailedEvent);
     subscribe(AdFormat::Interstitial, AdEvent::Displayed, &AdManager::OnInterstitialDisplayedEvent);
     subscribe(AdFormat::Interstitial, AdEvent::Clicked, &AdManager::OnInterstitialClickedEvent);
     subscribe(AdFormat::Interstitial, AdEvent::Hidden, &AdManager::OnInterstitialHiddenEvent);
@@ -108,7 +118,8 @@ void AdManager::Onappaopen() {
     engine::Ref<AdManager> self(*this);
     runtime().ads().subscribe(AdFormat::AppOpen, AdEvent::Hidden,
                               [self](const std::string& unit, const Args& args) {
-                                  if (AdManager* m = self.get()) m->OnAppOpenDismissedEvent(unit, args.info);
+                                  if (AdManager* m = self.get())
+                                      m->OnAppOpenDismissedEvent(unit, args.info);
                               });
 }
 
@@ -120,18 +131,22 @@ void AdManager::LoadRewardedAd() {
     runtime().ads().load(AdFormat::Rewarded, Ids->Rewarded_adUnitId);
 }
 
-double AdManager::retryDelay(int attempt) { return std::pow(2.0, std::min(attempt, 6)); }
+double AdManager::retryDelay(int attempt) {
+    return std::pow(2.0, std::min(attempt, 6));
+}
 
 void AdManager::OnInterstitialLoadedEvent(const std::string&, const Args&) {
     Intertial_retryAttempt = 0;
 }
 
 void AdManager::OnInterstitialLoadFailedEvent(const std::string&, const Args&) {
-    Intertial_retryAttempt = Intertial_retryAttempt == INT32_MAX ? INT32_MAX : Intertial_retryAttempt + 1;
+    Intertial_retryAttempt = plusOne(Intertial_retryAttempt);
     invoke("LoadInterstitial", retryDelay(Intertial_retryAttempt));
 }
 
-void AdManager::OnInterstitialHiddenEvent(const std::string&, const Args&) { LoadInterstitial(); }
+void AdManager::OnInterstitialHiddenEvent(const std::string&, const Args&) {
+    LoadInterstitial();
+}
 
 void AdManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const Args&) {
     LoadInterstitial();
@@ -142,7 +157,7 @@ void AdManager::OnRewardedAdLoadedEvent(const std::string&, const Args&) {
 }
 
 void AdManager::OnRewardedAdLoadFailedEvent(const std::string&, const Args&) {
-    Rewarded_retryAttempt = Rewarded_retryAttempt == INT32_MAX ? INT32_MAX : Rewarded_retryAttempt + 1;
+    Rewarded_retryAttempt = plusOne(Rewarded_retryAttempt);
     invoke("LoadRewardedAd", retryDelay(Rewarded_retryAttempt));
 }
 

@@ -1,20 +1,26 @@
 #include "app/Scenario.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
-#include <unistd.h>
+#include <variant>
 
 #include "platform/KeyValueStore.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/headless/SimulatedAdNetwork.h"
+#include "platform/physics/PhysicsSimulation.h"
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -23,19 +29,44 @@ using namespace engine;
 
 namespace {
 
-/// A script's own mistake: it stops the script at its line.
-struct ScriptError {
-    std::string reason;
-};
-/// An expectation that did not hold.
-struct ExpectFailure {
-    std::string expected;
-    std::string found;
+/// What stops a script at its line: its own mistake (a reason) or an expectation that did
+/// not hold. Only the first counts; every step checks it before it changes anything, so a
+/// half-read line never acts.
+class Problem {
+public:
+    explicit operator bool() const { return set_; }
+    /// A script error; returns false so that a check can end with `return p.fail(...)`.
+    bool fail(std::string reason) {
+        if (!set_) {
+            set_ = true;
+            reason_ = std::move(reason);
+        }
+        return false;
+    }
+    bool unmet(std::string expected, std::string found) {
+        if (!set_) {
+            set_ = true;
+            expectation_ = true;
+            reason_ = std::move(expected);
+            found_ = std::move(found);
+        }
+        return false;
+    }
+    /// "reason" or "expected — found".
+    std::string text() const { return expectation_ ? reason_ + " \u2014 " + found_ : reason_; }
+    void clear() { *this = Problem(); }
+    bool isExpectation() const { return expectation_; }
+
+private:
+    bool set_ = false;
+    bool expectation_ = false;
+    std::string reason_;
+    std::string found_;
 };
 
 // ---------------------------------------------------------------- lexing
 
-std::vector<std::string> tokenize(const std::string& line, bool& quotedLast) {
+std::vector<std::string> tokenize(const std::string& line, bool& quotedLast, Problem& p) {
     std::vector<std::string> out;
     size_t i = 0;
     quotedLast = false;
@@ -52,7 +83,8 @@ std::vector<std::string> tokenize(const std::string& line, bool& quotedLast) {
             bool closed = false;
             while (i < line.size()) {
                 char d = line[i];
-                if (d == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                if (d == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\')) {
                     tok += line[i + 1];
                     i += 2;
                     continue;
@@ -65,13 +97,17 @@ std::vector<std::string> tokenize(const std::string& line, bool& quotedLast) {
                 tok += d;
                 ++i;
             }
-            if (!closed) throw ScriptError{"unterminated quote"};
+            if (!closed) {
+                p.fail("unterminated quote");
+                return {};
+            }
             out.push_back(tok);
             quotedLast = true;
             continue;
         }
         std::string tok;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+               line[i] != '#') {
             tok += line[i];
             ++i;
         }
@@ -81,36 +117,141 @@ std::vector<std::string> tokenize(const std::string& line, bool& quotedLast) {
     return out;
 }
 
+/// A decimal number: an optional sign, digits with an optional fraction, an optional
+/// exponent. No hexadecimal, no "inf" or "nan", no blanks.
+bool isDecimal(const std::string& s) {
+    size_t i = 0, n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
 bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (!isDecimal(s)) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
 }
 
-double number(const std::string& s) {
-    double v;
-    if (!parseNumber(s, v)) throw ScriptError{"bad number \"" + s + "\""};
+/// The number a token holds; 0 and a problem when it holds none.
+double number(const std::string& s, Problem& p) {
+    double v = 0;
+    if (!parseNumber(s, v)) {
+        p.fail("bad number \"" + s + "\"");
+        return 0;
+    }
     return v;
 }
 
-int integer(const std::string& s) {
-    double v = number(s);
-    if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0)
-        throw ScriptError{"bad integer \"" + s + "\""};
+float numberF(const std::string& s, Problem& p) {
+    return float(number(s, p));
+}
+
+int integer(const std::string& s, Problem& p) {
+    double v = 0;
+    if (!parseNumber(s, v)) {
+        p.fail("bad number \"" + s + "\"");
+        return 0;
+    }
+    if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) {
+        p.fail("bad integer \"" + s + "\"");
+        return 0;
+    }
     return int(v);
 }
 
-bool parseBool(const std::string& s, bool& out) {
-    if (s == "true" || s == "yes" || s == "on") return out = true, true;
-    if (s == "false" || s == "no" || s == "off") return out = false, true;
+bool boolean(const std::string& s, Problem& p) {
+    if (s == "true" || s == "yes" || s == "on") return true;
+    if (s == "false" || s == "no" || s == "off") return false;
+    p.fail("bad boolean \"" + s + "\"");
     return false;
 }
 
-bool boolean(const std::string& s) {
-    bool b;
-    if (!parseBool(s, b)) throw ScriptError{"bad boolean \"" + s + "\""};
-    return b;
+/// The most frames one `frame` or `wait` runs: far beyond any session (46 hours at 60 fps),
+/// and short of a mistyped count that would keep the runner busy for days.
+constexpr int64_t kMaxFramesPerCommand = 10'000'000;
+
+bool isPlainKind(FieldRef::Kind k) {
+    return k == FieldRef::Kind::Float || k == FieldRef::Kind::Int || k == FieldRef::Kind::Bool ||
+           k == FieldRef::Kind::String || k == FieldRef::Kind::IntProperty;
+}
+
+/// The properties `set` and `data` know, with what each takes: b a flag, n a number, s any
+/// text, k a part kind, p an animator parameter name.
+struct PropertySpec {
+    const char* name;
+    const char* args;
+};
+constexpr PropertySpec kProperties[] = {
+    {"active", "b"},    {"position", "nnn"}, {"rotation", "nnn"},   {"value", "n"},
+    {"min", "n"},       {"max", "n"},        {"interactable", "b"}, {"text", "s"},
+    {"kinematic", "b"}, {"enabled", "kb"},   {"anim", "pb"},
+};
+
+const PropertySpec* findProperty(const std::string& name) {
+    for (const PropertySpec& p : kProperties)
+        if (name == p.name) return &p;
+    return nullptr;
+}
+
+bool isPartKind(const std::string& k) {
+    return k == "label" || k == "animator" || k == "audio" || k == "spline" || k == "behaviour";
+}
+
+/// Checks a property change's shape and values before anything is touched.
+bool checkProperty(const std::vector<std::string>& v, Problem& p) {
+    const PropertySpec* spec = findProperty(v[0]);
+    if (!spec) return p.fail("unknown property " + v[0]);
+    size_t n = std::char_traits<char>::length(spec->args);
+    if (v.size() != n + 1) return p.fail(v[0] + " takes " + std::to_string(n) + " value(s)");
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& x = v[i + 1];
+        switch (spec->args[i]) {
+            case 'b':
+                boolean(x, p);
+                break;
+            case 'n':
+                number(x, p);
+                break;
+            case 'k':
+                if (!isPartKind(x)) p.fail("unknown part kind " + x);
+                break;
+            default:
+                break;
+        }
+    }
+    return !p;
+}
+
+bool checkPlainValue(FieldRef::Kind kind, const std::string& value, Problem& p) {
+    switch (kind) {
+        case FieldRef::Kind::Float:
+            number(value, p);
+            break;
+        case FieldRef::Kind::Int:
+        case FieldRef::Kind::IntProperty:
+            integer(value, p);
+            break;
+        case FieldRef::Kind::Bool:
+            boolean(value, p);
+            break;
+        default:
+            break;
+    }
+    return !p;
 }
 
 bool globMatch(const std::string& pattern, const std::string& text) {
@@ -138,8 +279,18 @@ std::string fmt(double v) {
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
 }
-std::string fmtBool(bool b) { return b ? "true" : "false"; }
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string fmtBool(bool b) {
+    return b ? "true" : "false";
+}
+/// A token as a script would write it: in quotes, with its quotes and backslashes escaped.
+std::string quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 // ---------------------------------------------------------------- targets
 
@@ -158,19 +309,25 @@ struct TargetPath {
     std::vector<std::string> children;
 };
 
-TargetPath parseTarget(const std::string& text) {
+TargetPath parseTarget(const std::string& text, Problem& p) {
     TargetPath t;
     t.text = text;
-    if (text.empty()) throw ScriptError{"empty target"};
+    if (text.empty()) {
+        p.fail("empty target");
+        return t;
+    }
     if (text[0] == '/') {
         t.absolute = true;
         std::stringstream ss(text.substr(1));
         std::string part;
         while (std::getline(ss, part, '/')) {
-            if (part.empty()) throw ScriptError{"bad target path " + text};
+            if (part.empty()) {
+                p.fail("bad target path " + text);
+                return t;
+            }
             t.absoluteNames.push_back(part);
         }
-        if (t.absoluteNames.empty()) throw ScriptError{"bad target path " + text};
+        if (t.absoluteNames.empty()) p.fail("bad target path " + text);
         return t;
     }
     // Split "head.a[1].b/Child/Child" at slashes outside brackets.
@@ -189,34 +346,49 @@ TargetPath parseTarget(const std::string& text) {
     }
     parts.push_back(cur);
     for (size_t i = 1; i < parts.size(); ++i) {
-        if (parts[i].empty()) throw ScriptError{"bad target " + text};
+        if (parts[i].empty()) {
+            p.fail("bad target " + text);
+            return t;
+        }
         t.children.push_back(parts[i]);
     }
     const std::string& first = parts[0];
     size_t i = 0;
     while (i < first.size() && first[i] != '.' && first[i] != '[') t.head += first[i++];
-    if (t.head.empty()) throw ScriptError{"bad target " + text};
+    if (t.head.empty()) {
+        p.fail("bad target " + text);
+        return t;
+    }
     while (i < first.size()) {
         if (first[i] == '.') {
             ++i;
             Accessor a;
             while (i < first.size() && first[i] != '.' && first[i] != '[') a.name += first[i++];
-            if (a.name.empty()) throw ScriptError{"bad target " + text};
+            if (a.name.empty()) {
+                p.fail("bad target " + text);
+                return t;
+            }
             t.accessors.push_back(a);
         } else if (first[i] == '[') {
             size_t close = first.find(']', i);
-            if (close == std::string::npos) throw ScriptError{"bad target " + text};
+            if (close == std::string::npos) {
+                p.fail("bad target " + text);
+                return t;
+            }
             std::string idx = first.substr(i + 1, close - i - 1);
             Accessor a;
             a.index = true;
-            double v;
-            if (!parseNumber(idx, v) || v < 0 || v != std::floor(v))
-                throw ScriptError{"bad index in " + text};
+            double v = 0;
+            if (!parseNumber(idx, v) || v < 0 || v != std::floor(v) || v > 1e9) {
+                p.fail("bad index in " + text);
+                return t;
+            }
             a.at = size_t(v);
             t.accessors.push_back(a);
             i = close + 1;
         } else {
-            throw ScriptError{"bad target " + text};
+            p.fail("bad target " + text);
+            return t;
         }
     }
     return t;
@@ -243,15 +415,19 @@ Resolved nothing(std::string why) {
     return r;
 }
 
-/// Walks accessors and child names from a behaviour.
-Resolved walk(Behaviour* start, const TargetPath& t) {
+/// Walks accessors and child names from a behaviour. A name the tables do not have is the
+/// script's error; an empty handle, a short array or a missing child resolve to nothing.
+Resolved walk(Behaviour* start, const TargetPath& t, Problem& p) {
     Resolved cur;
     cur.kind = Resolved::Kind::Part;
     cur.part = start;
     for (const Accessor& a : t.accessors) {
         if (a.index) {
-            if (cur.kind != Resolved::Kind::Field || cur.field.kind != FieldRef::Kind::Array)
-                throw ScriptError{t.text + ": [" + std::to_string(a.at) + "] on something that is not an array"};
+            if (cur.kind != Resolved::Kind::Field || cur.field.kind != FieldRef::Kind::Array) {
+                p.fail(t.text + ": [" + std::to_string(a.at) +
+                       "] on something that is not an array");
+                return nothing("");
+            }
             size_t n = cur.field.size(cur.field.ptr);
             if (a.at >= n)
                 return nothing(t.text + ": index " + std::to_string(a.at) + " past the " +
@@ -261,16 +437,26 @@ Resolved walk(Behaviour* start, const TargetPath& t) {
             FieldFinder finder(a.name);
             if (cur.kind == Resolved::Kind::Part) {
                 auto* b = dynamic_cast<Behaviour*>(cur.part);
-                if (!b) throw ScriptError{t.text + ": ." + a.name + " on a part that has no fields"};
+                if (!b) {
+                    p.fail(t.text + ": ." + a.name + " on a part that has no fields");
+                    return nothing("");
+                }
                 finder.self = b;
                 b->reflect(finder);
-                if (!finder.found)
-                    throw ScriptError{t.text + ": " + b->typeName() + " has no field " + a.name};
-            } else if (cur.kind == Resolved::Kind::Field && cur.field.kind == FieldRef::Kind::Record) {
+                if (!finder.found) {
+                    p.fail(t.text + ": " + b->typeName() + " has no field " + a.name);
+                    return nothing("");
+                }
+            } else if (cur.kind == Resolved::Kind::Field &&
+                       cur.field.kind == FieldRef::Kind::Record) {
                 cur.field.reflect(cur.field.ptr, finder);
-                if (!finder.found) throw ScriptError{t.text + ": the record has no field " + a.name};
+                if (!finder.found) {
+                    p.fail(t.text + ": the record has no field " + a.name);
+                    return nothing("");
+                }
             } else {
-                throw ScriptError{t.text + ": ." + a.name + " on something that has no fields"};
+                p.fail(t.text + ": ." + a.name + " on something that has no fields");
+                return nothing("");
             }
             cur.kind = Resolved::Kind::Field;
             cur.field = finder.result;
@@ -290,7 +476,10 @@ Resolved walk(Behaviour* start, const TargetPath& t) {
     }
     for (const std::string& child : t.children) {
         GameObject o = cur.asObject();
-        if (!o.exists()) throw ScriptError{t.text + ": /" + child + " on something that is not an object"};
+        if (!o.exists()) {
+            p.fail(t.text + ": /" + child + " on something that is not an object");
+            return nothing("");
+        }
         GameObject next;
         for (GameObject c : o.children())
             if (c.name() == child) {
@@ -334,12 +523,14 @@ public:
         if (options_.printTrace)
             world_->trace().setListener([this](std::string_view l) { traceOut_ << l << "\n"; });
         app_ = std::make_unique<HeadlessApp>(world_->trace(), online_);
-        world_->setObjectsMadeHook([this](const std::vector<GameObject>& roots) { applyData(roots); });
+        world_->setObjectsMadeHook(
+            [this](const std::vector<GameObject>& roots) { applyData(roots); });
         plugServices();
     }
 
     ~Runner() {
         world_.reset();
+        physics_.reset();
         ads_.reset();
         store_.reset();
         std::error_code ec;
@@ -347,27 +538,25 @@ public:
     }
 
     ScenarioResult run(const std::string& text) {
+        ScenarioResult result;
+        if (!store_) {
+            result.passed = false;
+            result.message = name_ + ":0: " + p_.text();
+            return result;
+        }
         std::istringstream in(text);
         std::string line;
         int number = 0;
-        ScenarioResult result;
         while (std::getline(in, line)) {
             ++number;
             line_ = number;
-            try {
-                bool quotedLast = false;
-                auto tokens = tokenize(line, quotedLast);
-                if (tokens.empty()) continue;
-                execute(tokens, quotedLast);
-                if (!dataError_.empty()) throw ScriptError{dataError_};
-            } catch (const ScriptError& e) {
+            p_.clear();
+            bool quotedLast = false;
+            auto tokens = tokenize(line, quotedLast, p_);
+            if (!p_ && !tokens.empty()) execute(tokens, quotedLast);
+            if (p_) {
                 result.passed = false;
-                result.message = name_ + ":" + std::to_string(number) + ": " + e.reason;
-                return result;
-            } catch (const ExpectFailure& f) {
-                result.passed = false;
-                result.message =
-                    name_ + ":" + std::to_string(number) + ": " + f.expected + " \u2014 " + f.found;
+                result.message = name_ + ":" + std::to_string(number) + ": " + p_.text();
                 return result;
             }
         }
@@ -378,34 +567,50 @@ private:
     // ---- set-up of a launch ----
     void openStore() {
         std::string failure;
-        store_ = KeyValueStore::open(folder_, [this](std::string_view l) {
-            if (world_) world_->logError(l);
-        }, &failure);
-        if (!store_) throw ScriptError{"cannot open a key-value store: " + failure};
+        store_ = KeyValueStore::open(
+            folder_,
+            [this](std::string_view l) {
+                if (world_) world_->logError(l);
+            },
+            &failure);
+        if (!store_) p_.fail("cannot open a key-value store: " + failure);
     }
 
     void plugServices() {
-        FrameClock clock{[this] { return world_->currentFrame(); }, [this] { return world_->fps(); }};
+        FrameClock clock{[this] { return world_->currentFrame(); },
+                         [this] { return world_->fps(); }};
         ads_ = std::make_unique<SimulatedAdNetwork>(world_->trace(), clock, adSettings_);
         world_->setServices({store_.get(), ads_.get(), app_.get()});
     }
 
     void launch(const std::string& scene) {
+        if (!world_->scenes().find(scene)) {
+            p_.fail("unknown scene " + scene);
+            return;
+        }
+        // A second start without stop: the running app ends first.
         if (launched_) relaunchReset();
         launched_ = true;
-        probes_.clear();
-        anonymous_.clear();
         world_->launch([](World& w) { scenes::makeLaunchObjects(w, scenes::AdSettings{}); }, scene);
     }
 
+    /// The app ends (stop, crash or a second start): nothing survives but the store and the
+    /// script's own settings.
     void relaunchReset() {
         world_->resetForRelaunch();
+        if (physics_) physics_->reset();
         plugServices();
+        launched_ = false;
+        // Probe names stay known and read as gone, until a new `body` makes them again.
+        anonymous_.clear();
     }
 
     // ---- targets ----
-    Resolved resolve(const std::string& text, bool allowMissing = true) {
-        TargetPath t = parseTarget(text);
+    /// What a target names now; nothing (with the reason in `why`) when it names nothing
+    /// that exists, and a problem when the script named something that cannot be.
+    Resolved resolve(const std::string& text) {
+        TargetPath t = parseTarget(text, p_);
+        if (p_) return nothing("");
         if (t.absolute) {
             GameObject at;
             for (GameObject r : world_->roots())
@@ -413,7 +618,8 @@ private:
                     at = r;
                     break;
                 }
-            for (size_t i = 1; at.exists() && i < t.absoluteNames.size(); ++i) at = at.find(t.absoluteNames[i]);
+            for (size_t i = 1; at.exists() && i < t.absoluteNames.size(); ++i)
+                at = childNamed(at, t.absoluteNames[i]);
             if (!at.exists()) return nothing("no object " + text);
             Resolved r;
             r.kind = Resolved::Kind::Object;
@@ -423,25 +629,24 @@ private:
         if (t.accessors.empty()) {
             auto probe = probes_.find(t.head);
             if (probe != probes_.end()) {
-                Resolved r;
                 if (!probe->second.exists()) return nothing("probe " + t.head + " is gone");
+                Resolved r;
                 r.kind = Resolved::Kind::Object;
                 r.object = probe->second;
-                TargetPath rest = t;
-                if (!rest.children.empty()) {
-                    for (const std::string& child : rest.children) {
-                        GameObject next = r.object.find(child);
-                        if (!next.exists()) return nothing(text + ": no child " + child);
-                        r.object = next;
-                    }
+                for (const std::string& child : t.children) {
+                    r.object = childNamed(r.object, child);
+                    if (!r.object.exists()) return nothing(text + ": no child " + child);
                 }
                 return r;
             }
         }
         auto candidates = world_->behavioursOfType(t.head);
         if (candidates.empty()) {
-            if (!types_.has(t.head)) throw ScriptError{"unknown target " + text};
-            if (!allowMissing) throw ScriptError{"no " + t.head + " in the loaded scenes"};
+            if (!types_.has(t.head)) {
+                p_.fail("unknown target " + text);
+                return nothing("");
+            }
+            checkNames(t);  // a misspelt field is the script's error, instance or not
             return nothing("no " + t.head + " in the loaded scenes");
         }
         Behaviour* chosen = nullptr;
@@ -451,15 +656,22 @@ private:
             std::vector<Behaviour*> active;
             for (Behaviour* b : candidates)
                 if (b->gameObject().activeInHierarchy()) active.push_back(b);
-            if (active.size() == 1) {
-                chosen = active[0];
-            } else {
+            if (active.size() != 1) {
                 std::string list;
-                for (Behaviour* b : candidates) list += (list.empty() ? "" : ", ") + objectPath(b->gameObject());
-                throw ScriptError{text + " is ambiguous: " + list};
+                for (Behaviour* b : candidates)
+                    list += (list.empty() ? "" : ", ") + objectPath(b->gameObject());
+                p_.fail(text + " is ambiguous: " + list);
+                return nothing("");
             }
+            chosen = active[0];
         }
-        return walk(chosen, t);
+        return walk(chosen, t, p_);
+    }
+
+    static GameObject childNamed(GameObject o, const std::string& name) {
+        for (GameObject c : o.children())
+            if (c.name() == name) return c;
+        return {};
     }
 
     static std::string objectPath(GameObject o) {
@@ -468,41 +680,58 @@ private:
         return p;
     }
 
+    /// A target that must name something that exists.
     Resolved need(const std::string& text) {
         Resolved r = resolve(text);
-        if (r.kind == Resolved::Kind::Nothing) throw ScriptError{r.why};
+        if (!p_ && r.kind == Resolved::Kind::Nothing) p_.fail(r.why);
         return r;
     }
 
     GameObject needObject(const std::string& text) {
         Resolved r = need(text);
+        if (p_) return {};
         GameObject o = r.asObject();
-        if (!o.exists()) throw ScriptError{text + " is not a scene object"};
+        if (!o.exists()) p_.fail(text + " is not a scene object");
         return o;
     }
 
     template <class T>
     T* needPart(const std::string& text, const char* kind) {
         Resolved r = need(text);
-        if (r.kind == Resolved::Kind::Part)
-            if (auto* t = dynamic_cast<T*>(r.part)) return t;
-        GameObject o = r.asObject();
-        T* t = partOf<T>(o);
-        if (!t) throw ScriptError{text + " has no " + kind};
+        if (p_) return nullptr;
+        T* t = partFrom<T>(r);
+        if (!t) p_.fail(text + " has no " + kind);
         return t;
     }
 
-    Behaviour* needBehaviour(const std::string& text) {
+    /// The behaviour whose operation `call` runs: the target itself, or for a scene object
+    /// (or another part) the first behaviour on that object that has the operation.
+    Behaviour* operationOwner(const std::string& text, const std::string& op) {
         Resolved r = need(text);
-        auto* b = r.kind == Resolved::Kind::Part ? dynamic_cast<Behaviour*>(r.part) : nullptr;
-        if (!b) throw ScriptError{text + " is not a behaviour"};
-        return b;
+        if (p_) return nullptr;
+        if (r.kind == Resolved::Kind::Part)
+            if (auto* b = dynamic_cast<Behaviour*>(r.part)) return b;
+        GameObject o = r.asObject();
+        if (!o.exists()) {
+            p_.fail(text + " is not a behaviour or a scene object");
+            return nullptr;
+        }
+        for (auto& part : world_->object(o.serial())->components) {
+            auto* b = dynamic_cast<Behaviour*>(part.get());
+            if (!b) continue;
+            OpFinder finder(op);
+            finder.self = b;
+            b->reflect(finder);
+            if (finder.found) return b;
+        }
+        p_.fail(text + " has no behaviour with an operation " + op);
+        return nullptr;
     }
 
     GameObject body(const std::string& token) {
         auto probe = probes_.find(token);
         if (probe != probes_.end()) {
-            if (!probe->second.exists()) throw ScriptError{"probe " + token + " is gone"};
+            if (!probe->second.exists()) p_.fail("probe " + token + " is gone");
             return probe->second;
         }
         if (token == "Player" || token == "Enemy" || token == "Untagged") {
@@ -528,84 +757,119 @@ private:
     // ---- values ----
     void assignField(const FieldRef& f, const std::string& value, const std::string& what) {
         switch (f.kind) {
-            case FieldRef::Kind::Float:
-                *static_cast<float*>(f.ptr) = float(number(value));
+            case FieldRef::Kind::Float: {
+                float x = numberF(value, p_);
+                if (!p_) *static_cast<float*>(f.ptr) = x;
                 break;
-            case FieldRef::Kind::Int:
-                *static_cast<int*>(f.ptr) = integer(value);
+            }
+            case FieldRef::Kind::Int: {
+                int x = integer(value, p_);
+                if (!p_) *static_cast<int*>(f.ptr) = x;
                 break;
-            case FieldRef::Kind::Bool:
-                *static_cast<bool*>(f.ptr) = boolean(value);
+            }
+            case FieldRef::Kind::Bool: {
+                bool x = boolean(value, p_);
+                if (!p_) *static_cast<bool*>(f.ptr) = x;
                 break;
+            }
             case FieldRef::Kind::String:
                 *static_cast<std::string*>(f.ptr) = value;
                 break;
+            case FieldRef::Kind::IntProperty: {
+                int x = integer(value, p_);
+                if (!p_) f.setInt(f.ptr, x);
+                break;
+            }
             default:
-                throw ScriptError{what + " is not a plain field"};
+                p_.fail(what + " is not a plain field");
         }
     }
 
+    Vec3 vec3(const std::vector<std::string>& v, size_t from) {
+        return {numberF(v[from], p_), numberF(v[from + 1], p_), numberF(v[from + 2], p_)};
+    }
+
     /// `set`/`data` with a property, or a plain field without one.
-    void applyChange(const Resolved& r, const std::vector<std::string>& v, const std::string& what) {
-        if (v.empty()) throw ScriptError{"missing value for " + what};
+    void applyChange(const Resolved& r, const std::vector<std::string>& v,
+                     const std::string& what) {
+        if (v.empty()) {
+            p_.fail("missing value for " + what);
+            return;
+        }
         if (r.kind == Resolved::Kind::Field) {
             if (v.size() == 2 && v[0] == "value") return assignField(r.field, v[1], what);
-            if (v.size() != 1) throw ScriptError{what + " is a plain field: one value"};
+            if (v.size() != 1) {
+                p_.fail(what + " is a plain field: one value");
+                return;
+            }
             return assignField(r.field, v[0], what);
         }
+        if (!checkProperty(v, p_)) return;
         const std::string& p = v[0];
-        auto args = [&](size_t n) {
-            if (v.size() != n + 1) throw ScriptError{p + " takes " + std::to_string(n) + " value(s)"};
-        };
         GameObject o = r.asObject();
+        if (!o.exists()) {
+            p_.fail(what + " is not a scene object or a part");
+            return;
+        }
+        // The values were checked above: reading them now cannot fail.
         if (p == "active") {
-            args(1);
-            o.setActive(boolean(v[1]));
+            o.setActive(boolean(v[1], p_));
         } else if (p == "position") {
-            args(3);
-            o.setPosition({float(number(v[1])), float(number(v[2])), float(number(v[3]))});
+            o.setPosition(vec3(v, 1));
         } else if (p == "rotation") {
-            args(3);
-            o.setEulerAngles({float(number(v[1])), float(number(v[2])), float(number(v[3]))});
+            o.setEulerAngles(vec3(v, 1));
         } else if (p == "value") {
-            args(1);
-            if (auto* s = partFrom<Slider>(r)) s->setValueWithoutNotify(float(number(v[1])));
-            else if (auto* i = partFrom<Image>(r)) i->setFillAmount(float(number(v[1])));
-            else throw ScriptError{what + " has no slider or image"};
+            if (auto* s = partFrom<Slider>(r))
+                s->setValueWithoutNotify(numberF(v[1], p_));
+            else if (auto* i = partFrom<Image>(r))
+                i->setFillAmount(numberF(v[1], p_));
+            else
+                p_.fail(what + " has no slider or image");
         } else if (p == "min" || p == "max") {
-            args(1);
             auto* s = partFrom<Slider>(r);
-            if (!s) throw ScriptError{what + " has no slider"};
-            float x = float(number(v[1]));
-            if (p == "min") s->setRange(x, s->maxValue());
-            else s->setRange(s->minValue(), x);
+            if (!s) {
+                p_.fail(what + " has no slider");
+                return;
+            }
+            float x = numberF(v[1], p_);
+            if (p == "min")
+                s->setRange(x, s->maxValue());
+            else
+                s->setRange(s->minValue(), x);
         } else if (p == "interactable") {
-            args(1);
-            if (auto* b = partFrom<Button>(r)) b->interactable = boolean(v[1]);
-            else if (auto* s = partFrom<Slider>(r)) s->interactable = boolean(v[1]);
-            else throw ScriptError{what + " has no button"};
+            if (auto* b = partFrom<Button>(r))
+                b->interactable = boolean(v[1], p_);
+            else if (auto* s = partFrom<Slider>(r))
+                s->interactable = boolean(v[1], p_);
+            else
+                p_.fail(what + " has no button");
         } else if (p == "text") {
-            args(1);
             auto* l = partFrom<TextLabel>(r);
-            if (!l) throw ScriptError{what + " has no text label"};
+            if (!l) {
+                p_.fail(what + " has no text label");
+                return;
+            }
             l->text = v[1];
         } else if (p == "kinematic") {
-            args(1);
             auto* b = partFrom<RigidBody>(r);
-            if (!b) throw ScriptError{what + " has no rigid body"};
-            b->isKinematic = boolean(v[1]);
+            if (!b) {
+                p_.fail(what + " has no rigid body");
+                return;
+            }
+            b->isKinematic = boolean(v[1], p_);
         } else if (p == "enabled") {
-            args(2);
-            bool on = boolean(v[2]);
-            *enabledFlag(r, v[1], what) = on;
+            if (bool* flag = enabledFlag(r, v[1], what)) *flag = boolean(v[2], p_);
         } else if (p == "anim") {
-            args(2);
             auto* a = partFrom<Animator>(r);
-            if (!a) throw ScriptError{what + " has no animator"};
-            if (!a->hasParameter(v[1])) throw ScriptError{what + " animator has no parameter " + v[1]};
-            a->setBool(v[1], boolean(v[2]));
-        } else {
-            throw ScriptError{"unknown property " + p};
+            if (!a) {
+                p_.fail(what + " has no animator");
+                return;
+            }
+            if (!a->hasParameter(v[1])) {
+                p_.fail(what + " animator has no parameter " + v[1]);
+                return;
+            }
+            a->setBool(v[1], boolean(v[2], p_));
         }
     }
 
@@ -616,6 +880,7 @@ private:
         return partOf<T>(r.asObject());
     }
 
+    /// The enabled flag of the target's part of KIND; null (and a problem) when it has none.
     bool* enabledFlag(const Resolved& r, const std::string& kind, const std::string& what) {
         if (kind == "label") {
             if (auto* l = partFrom<TextLabel>(r)) return &l->enabled;
@@ -629,39 +894,89 @@ private:
             if (r.kind == Resolved::Kind::Part)
                 if (auto* b = dynamic_cast<Behaviour*>(r.part)) return &b->enabled;
         } else {
-            throw ScriptError{"unknown part kind " + kind};
+            p_.fail("unknown part kind " + kind);
+            return nullptr;
         }
-        throw ScriptError{what + " has no " + kind};
+        p_.fail(what + " has no " + kind);
+        return nullptr;
     }
 
     // ---- scene data ----
-    void checkDataTarget(const TargetPath& t) {
-        if (t.absolute) return;
-        if (!types_.has(t.head)) throw ScriptError{"unknown type " + t.head};
+    /// Checks a target's type and field names against the type's own table, before any
+    /// instance exists. Returns what the target ends on, when the names show it.
+    std::optional<FieldRef::Kind> checkNames(const TargetPath& t) {
+        if (t.absolute) return FieldRef::Kind::Object;
+        if (!types_.has(t.head)) {
+            p_.fail("unknown type " + t.head);
+            return std::nullopt;
+        }
         auto proto = types_.prototype(t.head);
-        // Check the names as far as the prototype can show them (arrays are empty there).
-        FieldRef cur;
-        bool onBehaviour = true;
+        std::optional<FieldRef> cur;  // empty: on the behaviour itself
         for (const Accessor& a : t.accessors) {
-            if (a.index) return;
+            if (a.index) {
+                if (!cur || cur->kind != FieldRef::Kind::Array) {
+                    p_.fail(t.text + ": [" + std::to_string(a.at) +
+                            "] on something that is not an array");
+                    return std::nullopt;
+                }
+                if (!cur->sampleElement) return std::nullopt;
+                cur = cur->sampleElement();
+                continue;
+            }
             FieldFinder finder(a.name);
-            if (onBehaviour) {
+            if (!cur) {
                 finder.self = proto.get();
                 proto->reflect(finder);
-            } else if (cur.kind == FieldRef::Kind::Record) {
-                cur.reflect(cur.ptr, finder);
+            } else if (cur->kind == FieldRef::Kind::Record) {
+                cur->reflect(cur->ptr, finder);
+            } else if (cur->kind == FieldRef::Kind::Part) {
+                return std::nullopt;  // what a handle points at is known only live
             } else {
-                return;
+                p_.fail(t.text + ": ." + a.name + " on something that has no fields");
+                return std::nullopt;
             }
-            if (!finder.found) throw ScriptError{t.head + " has no field " + a.name};
+            if (!finder.found) {
+                p_.fail((cur ? std::string("the record") : t.head) + " has no field " + a.name);
+                return std::nullopt;
+            }
             cur = finder.result;
-            onBehaviour = false;
-            if (cur.kind == FieldRef::Kind::Part || cur.kind == FieldRef::Kind::Object) return;
         }
+        if (!t.children.empty()) return FieldRef::Kind::Object;
+        if (!cur) return FieldRef::Kind::Part;
+        return cur->kind;
     }
 
+    /// Checks a change's shape and values against what the target ends on.
+    void checkChange(const std::vector<std::string>& v, std::optional<FieldRef::Kind> kind,
+                     const std::string& what) {
+        if (v.empty()) {
+            p_.fail("missing value for " + what);
+            return;
+        }
+        if (kind && isPlainKind(*kind)) {
+            if (v.size() == 2 && v[0] == "value") {
+                checkPlainValue(*kind, v[1], p_);
+                return;
+            }
+            if (v.size() != 1) {
+                p_.fail(what + " is a plain field: one value");
+                return;
+            }
+            checkPlainValue(*kind, v[0], p_);
+            return;
+        }
+        if (kind && (*kind == FieldRef::Kind::Array || *kind == FieldRef::Kind::Record)) {
+            p_.fail(what + " is not a scene object, a part or a plain field");
+            return;
+        }
+        if (!kind && v.size() == 1) return;  // perhaps a plain field behind a handle
+        checkProperty(v, p_);
+    }
+
+    /// Runs inside a load, right after its objects are made: every entry, on the instances
+    /// among them. A problem found here belongs to the command that caused the load.
     void applyData(const std::vector<GameObject>& roots) {
-        if (data_.empty()) return;
+        if (data_.empty() || p_) return;
         std::vector<Serial> made;
         std::function<void(GameObject)> collect = [&](GameObject o) {
             made.push_back(o.serial());
@@ -670,28 +985,32 @@ private:
         for (GameObject r : roots) collect(r);
         std::set<Serial> madeSet(made.begin(), made.end());
         for (const DataEntry& d : data_) {
-            try {
-                if (d.target.absolute) {
-                    Resolved r = resolve(d.target.text);
-                    if (r.kind != Resolved::Kind::Nothing && madeSet.count(r.asObject().serial()))
-                        applyChange(r, d.values, d.target.text);
-                    continue;
-                }
-                for (Behaviour* b : world_->behavioursOfType(d.target.head)) {
-                    if (!madeSet.count(b->gameObject().serial())) continue;
-                    Resolved r = walk(b, d.target);
-                    if (r.kind == Resolved::Kind::Nothing) continue;
+            if (d.target.absolute) {
+                Resolved r = resolve(d.target.text);
+                if (!p_ && r.kind != Resolved::Kind::Nothing &&
+                    madeSet.count(r.asObject().serial()))
                     applyChange(r, d.values, d.target.text);
+            } else {
+                for (Behaviour* b : world_->behavioursOfType(d.target.head)) {
+                    if (p_) break;
+                    if (!madeSet.count(b->gameObject().serial())) continue;
+                    Resolved r = walk(b, d.target, p_);
+                    if (!p_ && r.kind != Resolved::Kind::Nothing)
+                        applyChange(r, d.values, d.target.text);
                 }
-            } catch (const ScriptError& e) {
-                if (dataError_.empty())
-                    dataError_ = e.reason + " (scene data of line " + std::to_string(d.line) + ")";
+            }
+            if (p_) {
+                Problem found = p_;
+                p_.clear();
+                p_.fail(found.text() + " (scene data of line " + std::to_string(d.line) + ")");
+                return;
             }
         }
     }
 
     // ---- expectations ----
-    [[noreturn]] void fail(const std::vector<std::string>& t, const std::string& found) {
+    /// The expectation of line `t` did not hold: what it wanted, as written, and `found`.
+    void unmet(const std::vector<std::string>& t, const std::string& found) {
         std::string expected;
         for (size_t i = 1; i < t.size(); ++i) {
             const std::string& s = t[i];
@@ -699,215 +1018,259 @@ private:
                                (i + 1 == t.size() && lastQuoted_);
             expected += (i > 1 ? " " : "") + (needsQuotes ? quote(s) : s);
         }
-        throw ExpectFailure{expected, found};
+        p_.unmet(expected, found);
+    }
+
+    void expectNear(const std::vector<std::string>& t, double have, const std::string& want,
+                    double tolerance) {
+        double x = number(want, p_);
+        if (!p_ && !(std::abs(have - x) <= tolerance)) unmet(t, fmt(have));
     }
 
     void expect(const std::vector<std::string>& t) {
-        if (t.size() < 2) throw ScriptError{"expect what?"};
+        if (t.size() < 2) {
+            p_.fail("expect what?");
+            return;
+        }
         const std::string& what = t[1];
         auto want = [&](size_t n) {
-            if (t.size() != n) throw ScriptError{"expect " + what + ": wrong number of values"};
+            if (t.size() != n) p_.fail("expect " + what + ": wrong number of values");
+            return !p_;
         };
         if (what == "scene") {
-            want(3);
-            if (world_->activeSceneName() != t[2]) fail(t, quote(world_->activeSceneName()));
+            if (want(3) && world_->activeSceneName() != t[2])
+                unmet(t, quote(world_->activeSceneName()));
             return;
         }
         if (what == "timescale") {
-            want(3);
-            if (std::abs(world_->timeScale() - number(t[2])) > 1e-4) fail(t, fmt(world_->timeScale()));
+            if (want(3)) expectNear(t, world_->timeScale(), t[2], 1e-4);
             return;
         }
         if (what == "volume") {
-            want(3);
-            if (std::abs(world_->listenerVolume() - number(t[2])) > 1e-4)
-                fail(t, fmt(world_->listenerVolume()));
+            if (want(3)) expectNear(t, world_->listenerVolume(), t[2], 1e-4);
             return;
         }
         if (what == "store") {
-            want(4);
+            if (!want(4)) return;
             const std::string& key = t[2];
+            auto held = store_->find(key);
+            auto show = [&] { return std::visit([](auto x) { return fmt(double(x)); }, *held); };
             if (t[3] == "absent") {
-                if (store_->hasKey(key)) fail(t, "present");
+                if (held) unmet(t, show());
                 return;
             }
-            if (!store_->hasKey(key)) fail(t, "absent");
-            double v = number(t[3]);
-            int iv = store_->getInt(key, INT32_MIN);
-            float fv = store_->getFloat(key, NAN);
-            double have = std::isnan(fv) ? double(iv) : double(fv);
-            if (std::isnan(fv) && iv == INT32_MIN && store_->getInt(key, 0) != INT32_MIN) have = NAN;
-            if (!(std::abs(have - v) <= 1e-4)) fail(t, fmt(have));
+            double v = number(t[3], p_);
+            if (p_) return;
+            if (!held) return unmet(t, "absent");
+            double have = std::visit([](auto x) { return double(x); }, *held);
+            if (!(std::abs(have - v) <= 1e-4)) unmet(t, show());
             return;
         }
         if (what == "trace" || what == "none" || what == "count") {
             const auto& lines = world_->trace().lines();
             if (what == "trace") {
-                want(3);
+                if (!want(3)) return;
                 for (size_t i = cursor_; i < lines.size(); ++i) {
                     if (globMatch(t[2], lines[i])) {
                         cursor_ = i + 1;
                         return;
                     }
                 }
-                fail(t, "no such line after the cursor");
+                return unmet(t, "no such line after the cursor");
             }
             if (what == "none") {
-                want(3);
+                if (!want(3)) return;
                 for (size_t i = cursor_; i < lines.size(); ++i)
-                    if (globMatch(t[2], lines[i])) fail(t, quote(lines[i]));
+                    if (globMatch(t[2], lines[i])) return unmet(t, quote(lines[i]));
                 return;
             }
-            want(4);
+            if (!want(4)) return;
+            int expected = integer(t[3], p_);
+            if (p_) return;
             int n = 0;
             for (size_t i = cursor_; i < lines.size(); ++i)
                 if (globMatch(t[2], lines[i])) ++n;
-            if (n != integer(t[3])) fail(t, std::to_string(n));
+            if (n != expected) unmet(t, std::to_string(n));
             return;
         }
         if (what == "sdk") {
-            want(5);
+            if (!want(5)) return;
             AdFormat format;
-            if (!parseAdFormat(t[2], format)) throw ScriptError{"unknown ad format " + t[2]};
-            bool b = boolean(t[4]);
+            if (!parseAdFormat(t[2], format)) return void(p_.fail("unknown ad format " + t[2]));
+            bool b = boolean(t[4], p_);
+            if (p_) return;
             bool have;
             if (t[3] == "ready") have = ads_->holdsLoaded(format);
-            else if (t[3] == "visible") have = ads_->viewVisible(format);
-            else throw ScriptError{"expect sdk: ready or visible"};
-            if (have != b) fail(t, fmtBool(have));
+            // A full-screen ad is visible while it is on screen, between show and close.
+            else if (t[3] == "visible")
+                have = format == AdFormat::Banner || format == AdFormat::Mrec
+                           ? ads_->viewVisible(format)
+                           : ads_->showing(format);
+            else
+                return void(p_.fail("expect sdk: ready or visible"));
+            if (have != b) unmet(t, fmtBool(have));
             return;
         }
 
         // expect TARGET ...
-        if (t.size() < 3) throw ScriptError{"expect " + what + ": what about it?"};
+        if (t.size() < 3) return void(p_.fail("expect " + what + ": what about it?"));
         const std::string& prop = t[2];
         Resolved r = resolve(what);
+        if (p_) return;
         if (prop == "exists") {
-            want(4);
-            bool b = boolean(t[3]);
+            if (!want(4)) return;
+            bool b = boolean(t[3], p_);
             bool have = r.kind != Resolved::Kind::Nothing;
-            if (have != b) fail(t, fmtBool(have));
+            if (!p_ && have != b) unmet(t, fmtBool(have));
             return;
         }
-        if (r.kind == Resolved::Kind::Nothing) fail(t, r.why);
+        expectOn(t, r, what, prop);
+    }
+
+    void expectOn(const std::vector<std::string>& t, const Resolved& r, const std::string& what,
+                  const std::string& prop) {
+        auto want = [&](size_t n) {
+            if (t.size() != n) p_.fail("expect " + what + ": wrong number of values");
+            return !p_;
+        };
+        auto flag = [&](size_t i) { return boolean(t[i], p_); };
+        // Check the shape of the line before looking at what the target came to.
+        static const std::map<std::string, size_t> kSizes{
+            {"active", 4},       {"text", 4},     {"value", 4},    {"is", 4},
+            {"interactable", 4}, {"enabled", 5},  {"anim", 5},     {"kinematic", 4},
+            {"color", 7},        {"position", 6}, {"rotation", 6}, {"force", 6}};
+        auto size = kSizes.find(prop);
+        if (size == kSizes.end()) return void(p_.fail("unknown expectation " + prop));
+        if (!want(size->second)) return;
+        if (r.kind == Resolved::Kind::Nothing) return unmet(t, r.why);
         GameObject o = r.asObject();
+
         if (prop == "active") {
-            want(4);
-            if (!o.exists()) throw ScriptError{what + " is not a scene object"};
-            if (o.activeSelf() != boolean(t[3])) fail(t, fmtBool(o.activeSelf()));
+            bool b = flag(3);
+            if (p_) return;
+            if (!o.exists()) return void(p_.fail(what + " is not a scene object"));
+            if (o.activeSelf() != b) unmet(t, fmtBool(o.activeSelf()));
         } else if (prop == "text") {
-            want(4);
             auto* l = partFrom<TextLabel>(r);
-            if (!l) throw ScriptError{what + " has no text label"};
-            if (l->text != t[3]) fail(t, quote(l->text));
+            if (!l) return void(p_.fail(what + " has no text label"));
+            if (l->text != t[3]) unmet(t, quote(l->text));
         } else if (prop == "value") {
-            want(4);
-            double x = number(t[3]);
             double have;
             if (r.kind == Resolved::Kind::Field) {
-                if (r.field.kind == FieldRef::Kind::Float) have = *static_cast<float*>(r.field.ptr);
-                else if (r.field.kind == FieldRef::Kind::Int) have = *static_cast<int*>(r.field.ptr);
-                else throw ScriptError{what + " is not a number"};
+                if (r.field.kind == FieldRef::Kind::Float)
+                    have = *static_cast<float*>(r.field.ptr);
+                else if (r.field.kind == FieldRef::Kind::Int)
+                    have = *static_cast<int*>(r.field.ptr);
+                else if (r.field.kind == FieldRef::Kind::IntProperty)
+                    have = r.field.getInt(r.field.ptr);
+                else
+                    return void(p_.fail(what + " is not a number"));
             } else if (auto* s = partFrom<Slider>(r)) {
                 have = s->value();
             } else if (auto* i = partFrom<Image>(r)) {
                 have = i->fillAmount;
             } else {
-                throw ScriptError{what + " has no slider or image"};
+                return void(p_.fail(what + " has no slider or image"));
             }
-            if (std::abs(have - x) > 1e-4) fail(t, fmt(have));
+            expectNear(t, have, t[3], 1e-4);
         } else if (prop == "is") {
-            want(4);
-            if (r.kind != Resolved::Kind::Field) throw ScriptError{what + " is not a plain field"};
+            if (r.kind != Resolved::Kind::Field)
+                return void(p_.fail(what + " is not a plain field"));
             const FieldRef& f = r.field;
             switch (f.kind) {
-                case FieldRef::Kind::Float: {
-                    double have = *static_cast<float*>(f.ptr);
-                    if (std::abs(have - number(t[3])) > 1e-4) fail(t, fmt(have));
+                case FieldRef::Kind::Float:
+                    expectNear(t, *static_cast<float*>(f.ptr), t[3], 1e-4);
                     break;
-                }
-                case FieldRef::Kind::Int: {
-                    double have = *static_cast<int*>(f.ptr);
-                    if (std::abs(have - number(t[3])) > 1e-4) fail(t, fmt(have));
+                case FieldRef::Kind::Int:
+                    expectNear(t, *static_cast<int*>(f.ptr), t[3], 1e-4);
                     break;
-                }
+                case FieldRef::Kind::IntProperty:
+                    expectNear(t, f.getInt(f.ptr), t[3], 1e-4);
+                    break;
                 case FieldRef::Kind::Bool: {
                     bool have = *static_cast<bool*>(f.ptr);
-                    if (have != boolean(t[3])) fail(t, fmtBool(have));
+                    bool b = flag(3);
+                    if (!p_ && have != b) unmet(t, fmtBool(have));
                     break;
                 }
                 case FieldRef::Kind::String: {
                     const std::string& have = *static_cast<std::string*>(f.ptr);
-                    if (have != t[3]) fail(t, quote(have));
+                    if (have != t[3]) unmet(t, quote(have));
                     break;
                 }
                 default:
-                    throw ScriptError{what + " is not a plain field"};
+                    p_.fail(what + " is not a plain field");
             }
         } else if (prop == "interactable") {
-            want(4);
             bool have;
-            if (auto* b = partFrom<Button>(r)) have = b->interactable;
-            else if (auto* s = partFrom<Slider>(r)) have = s->interactable;
-            else throw ScriptError{what + " has no button"};
-            if (have != boolean(t[3])) fail(t, fmtBool(have));
+            if (auto* b = partFrom<Button>(r))
+                have = b->interactable;
+            else if (auto* s = partFrom<Slider>(r))
+                have = s->interactable;
+            else
+                return void(p_.fail(what + " has no button"));
+            bool b = flag(3);
+            if (!p_ && have != b) unmet(t, fmtBool(have));
         } else if (prop == "enabled") {
-            want(5);
-            bool have = *enabledFlag(r, t[3], what);
-            if (have != boolean(t[4])) fail(t, fmtBool(have));
+            bool* have = enabledFlag(r, t[3], what);
+            bool b = flag(4);
+            if (!p_ && *have != b) unmet(t, fmtBool(*have));
         } else if (prop == "anim") {
-            want(5);
             auto* a = partFrom<Animator>(r);
-            if (!a) throw ScriptError{what + " has no animator"};
-            if (!a->hasParameter(t[3])) throw ScriptError{what + " animator has no parameter " + t[3]};
+            if (!a) return void(p_.fail(what + " has no animator"));
+            if (!a->hasParameter(t[3]))
+                return void(p_.fail(what + " animator has no parameter " + t[3]));
             bool have = a->getBool(t[3]);
-            if (have != boolean(t[4])) fail(t, fmtBool(have));
+            bool b = flag(4);
+            if (!p_ && have != b) unmet(t, fmtBool(have));
         } else if (prop == "kinematic") {
-            want(4);
             auto* b = partFrom<RigidBody>(r);
-            if (!b) throw ScriptError{what + " has no rigid body"};
-            if (b->isKinematic != boolean(t[3])) fail(t, fmtBool(b->isKinematic));
+            if (!b) return void(p_.fail(what + " has no rigid body"));
+            bool wanted = flag(3);
+            if (!p_ && b->isKinematic != wanted) unmet(t, fmtBool(b->isKinematic));
         } else if (prop == "color") {
-            want(7);
             auto* l = partFrom<TextLabel>(r);
-            if (!l) throw ScriptError{what + " has no text label"};
+            if (!l) return void(p_.fail(what + " has no text label"));
+            float wanted[4];
+            for (int i = 0; i < 4; ++i) wanted[i] = numberF(t[size_t(3 + i)], p_);
+            if (p_) return;
             for (int i = 0; i < 4; ++i) {
-                if (std::abs(l->color[i] - number(t[size_t(3 + i)])) > 1e-4)
-                    fail(t, fmt(l->color[0]) + " " + fmt(l->color[1]) + " " + fmt(l->color[2]) +
-                                " " + fmt(l->color[3]));
+                if (std::abs(l->color[i] - wanted[i]) > 1e-4f)
+                    return unmet(t, fmt(l->color[0]) + " " + fmt(l->color[1]) + " " +
+                                        fmt(l->color[2]) + " " + fmt(l->color[3]));
             }
         } else if (prop == "position") {
-            want(6);
-            if (!o.exists()) throw ScriptError{what + " is not a scene object"};
+            Vec3 w = vec3(t, 3);
+            if (p_) return;
+            if (!o.exists()) return void(p_.fail(what + " is not a scene object"));
             Vec3 p = o.position();
-            Vec3 w{float(number(t[3])), float(number(t[4])), float(number(t[5]))};
-            if ((p - w).length() > 1e-3f && (std::abs(p.x - w.x) > 1e-3f || std::abs(p.y - w.y) > 1e-3f ||
-                                              std::abs(p.z - w.z) > 1e-3f))
-                fail(t, fmt(p.x) + " " + fmt(p.y) + " " + fmt(p.z));
+            if (std::abs(p.x - w.x) > 1e-3f || std::abs(p.y - w.y) > 1e-3f ||
+                std::abs(p.z - w.z) > 1e-3f)
+                unmet(t, fmt(p.x) + " " + fmt(p.y) + " " + fmt(p.z));
         } else if (prop == "rotation") {
-            want(6);
-            if (!o.exists()) throw ScriptError{what + " is not a scene object"};
-            Quat want = Quat::fromEuler({float(number(t[3])), float(number(t[4])), float(number(t[5]))});
-            if (angleBetween(want, o.rotation()) > 1e-3) {
+            Vec3 w = vec3(t, 3);
+            if (p_) return;
+            if (!o.exists()) return void(p_.fail(what + " is not a scene object"));
+            if (angleBetween(Quat::fromEuler(w), o.rotation()) > 1e-3) {
                 Vec3 e = o.eulerAngles();
-                fail(t, fmt(e.x) + " " + fmt(e.y) + " " + fmt(e.z));
+                unmet(t, fmt(e.x) + " " + fmt(e.y) + " " + fmt(e.z));
             }
         } else if (prop == "force") {
-            want(6);
             auto* b = partFrom<RigidBody>(r);
-            if (!b) throw ScriptError{what + " has no rigid body"};
+            if (!b) return void(p_.fail(what + " has no rigid body"));
+            Vec3 w = vec3(t, 3);
+            if (p_) return;
             Vec3 f = b->totalForceAdded;
-            Vec3 w{float(number(t[3])), float(number(t[4])), float(number(t[5]))};
-            if (std::abs(f.x - w.x) > 1e-4f || std::abs(f.y - w.y) > 1e-4f || std::abs(f.z - w.z) > 1e-4f)
-                fail(t, fmt(f.x) + " " + fmt(f.y) + " " + fmt(f.z));
-        } else {
-            throw ScriptError{"unknown expectation " + prop};
+            if (std::abs(f.x - w.x) > 1e-4f || std::abs(f.y - w.y) > 1e-4f ||
+                std::abs(f.z - w.z) > 1e-4f)
+                unmet(t, fmt(f.x) + " " + fmt(f.y) + " " + fmt(f.z));
         }
     }
 
     // ---- commands ----
     void frames(int64_t n) {
-        for (int64_t i = 0; i < n; ++i) world_->runFrame();
+        // A problem in scene data found at a load stops the frames there.
+        for (int64_t i = 0; i < n && !p_; ++i) world_->runFrame();
     }
 
     static std::vector<std::string> tail(const std::vector<std::string>& t, size_t from) {
@@ -918,199 +1281,262 @@ private:
         lastQuoted_ = quotedLast;
         const std::string& c = t[0];
         auto want = [&](size_t lo, size_t hi) {
-            if (t.size() < lo || t.size() > hi) throw ScriptError{c + ": wrong number of arguments"};
+            if (t.size() < lo || t.size() > hi) p_.fail(c + ": wrong number of arguments");
+            return !p_;
         };
         if (c == "expect") return expect(t);
         if (c == "mark") {
-            want(1, 1);
-            cursor_ = world_->trace().lines().size();
+            if (want(1, 1)) cursor_ = world_->trace().lines().size();
         } else if (c == "store") {
-            want(2, 4);
+            if (!want(2, 4)) return;
             if (t[1] == "clear") {
-                want(2, 2);
-                store_->clear();
+                if (want(2, 2)) store_->clear();
             } else if (t[1] == "int") {
-                want(4, 4);
-                store_->setInt(t[2], integer(t[3]));
+                if (!want(4, 4)) return;
+                int v = integer(t[3], p_);
+                if (!p_) store_->setInt(t[2], v);
             } else if (t[1] == "float") {
-                want(4, 4);
-                store_->setFloat(t[2], float(number(t[3])));
+                if (!want(4, 4)) return;
+                float v = numberF(t[3], p_);
+                if (!p_) store_->setFloat(t[2], v);
             } else {
-                throw ScriptError{"store int|float|clear"};
+                p_.fail("store int|float|clear");
             }
         } else if (c == "online" || c == "offline") {
-            want(1, 1);
-            online_ = c == "online";
+            if (want(1, 1)) online_ = c == "online";
         } else if (c == "fps") {
-            want(2, 2);
-            double f = number(t[1]);
-            if (f <= 0 || f > 100000) throw ScriptError{"fps must be positive"};
+            if (!want(2, 2)) return;
+            double f = number(t[1], p_);
+            if (p_) return;
+            // At least one frame a second keeps the physics steps a frame owes bounded.
+            if (f < 1 || f > 10000) return void(p_.fail("fps must be between 1 and 10000"));
             world_->setFps(f);
         } else if (c == "data") {
-            if (t.size() < 3) throw ScriptError{"data TARGET VALUE..."};
-            DataEntry d{line_, parseTarget(t[1]), tail(t, 2)};
-            checkDataTarget(d.target);
-            data_.push_back(std::move(d));
+            if (t.size() < 3) return void(p_.fail("data TARGET VALUE..."));
+            DataEntry d{line_, parseTarget(t[1], p_), tail(t, 2)};
+            if (p_) return;
+            std::optional<FieldRef::Kind> kind = checkNames(d.target);
+            if (p_) return;
+            checkChange(d.values, kind, t[1]);
+            if (!p_) data_.push_back(std::move(d));
         } else if (c == "set") {
-            if (t.size() < 3) throw ScriptError{"set TARGET VALUE..."};
-            applyChange(need(t[1]), tail(t, 2), t[1]);
+            if (t.size() < 3) return void(p_.fail("set TARGET VALUE..."));
+            Resolved r = need(t[1]);
+            if (!p_) applyChange(r, tail(t, 2), t[1]);
         } else if (c == "body") {
-            want(6, 6);
-            if (probes_.count(t[1])) throw ScriptError{"probe " + t[1] + " exists already"};
-            probes_[t[1]] = makeProbe(t[1], t[2], {float(number(t[3])), float(number(t[4])), float(number(t[5]))});
+            if (!want(6, 6)) return;
+            auto known = probes_.find(t[1]);
+            if (known != probes_.end() && known->second.exists())
+                return void(p_.fail("probe " + t[1] + " exists already"));
+            Vec3 at = vec3(t, 3);
+            if (!p_) probes_[t[1]] = makeProbe(t[1], t[2], at);
         } else if (c == "physics") {
-            want(2, 2);
-            physics_ = boolean(t[1]);
+            if (!want(2, 2)) return;
+            bool on = boolean(t[1], p_);
+            if (p_) return;
+            if (on) {
+                if (!physics_) physics_ = std::make_unique<PhysicsSimulation>();
+                physics_->attach(*world_);
+            } else if (physics_) {
+                world_->setPhysicsStepHook({});
+                physics_.reset();
+            }
         } else if (c == "start") {
-            want(1, 2);
-            launch(t.size() == 2 ? t[1] : "Splash");
+            if (want(1, 2)) launch(t.size() == 2 ? t[1] : "Splash");
         } else if (c == "stop" || c == "crash") {
-            want(1, 1);
-            world_->resetForRelaunch();
+            if (!want(1, 1)) return;
+            relaunchReset();
             if (c == "crash") {
                 // Nothing is saved on the way down: reopen the store from what the disk kept.
+                world_->setServices({nullptr, ads_.get(), app_.get()});
                 store_.reset();
                 openStore();
+                if (!store_) return;
+                world_->setServices({store_.get(), ads_.get(), app_.get()});
             }
-            plugServices();
-            launched_ = false;
-            probes_.clear();
-            anonymous_.clear();
         } else if (c == "frame") {
-            want(1, 2);
-            int64_t n = t.size() == 2 ? integer(t[1]) : 1;
-            if (n < 0) throw ScriptError{"frame count must not be negative"};
+            if (!want(1, 2)) return;
+            int64_t n = t.size() == 2 ? integer(t[1], p_) : 1;
+            if (p_) return;
+            if (n < 0) return void(p_.fail("frame count must not be negative"));
+            if (n > kMaxFramesPerCommand)
+                return void(
+                    p_.fail("at most " + std::to_string(kMaxFramesPerCommand) + " frames at once"));
             frames(n);
         } else if (c == "wait") {
-            want(2, 2);
-            double s = number(t[1]);
-            if (s < 0) throw ScriptError{"wait must not be negative"};
+            if (!want(2, 2)) return;
+            double s = number(t[1], p_);
+            if (p_) return;
+            if (s < 0) return void(p_.fail("wait must not be negative"));
             double product = s * world_->fps();
+            if (product > double(kMaxFramesPerCommand))
+                return void(
+                    p_.fail("at most " + std::to_string(kMaxFramesPerCommand) + " frames at once"));
             double rounded = std::round(product);
-            int64_t n = std::abs(product - rounded) <= 1e-6 ? int64_t(rounded) : int64_t(std::ceil(product));
+            int64_t n = std::abs(product - rounded) <= 1e-6 ? int64_t(rounded)
+                                                            : int64_t(std::ceil(product));
             frames(n);
         } else if (c == "pause" || c == "resume") {
-            want(1, 1);
-            world_->applicationPause(c == "pause");
+            if (want(1, 1)) world_->applicationPause(c == "pause");
         } else if (c == "call") {
-            if (t.size() < 2) throw ScriptError{"call TARGET.OP [ARGS...]"};
-            size_t dot = t[1].rfind('.');
-            if (dot == std::string::npos) throw ScriptError{"call TARGET.OP"};
-            Behaviour* b = needBehaviour(t[1].substr(0, dot));
-            std::string op = t[1].substr(dot + 1);
-            OpFinder finder(op);
-            finder.self = b;
-            b->reflect(finder);
-            if (!finder.found) throw ScriptError{std::string(b->typeName()) + " has no operation " + op};
-            std::vector<Arg> args;
-            if (t.size() - 2 != finder.result.arity)
-                throw ScriptError{op + " takes " + std::to_string(finder.result.arity) + " argument(s)"};
-            for (size_t i = 2; i < t.size(); ++i) {
-                char k = finder.result.argKinds[i - 2];
-                if (k == 'i') args.emplace_back(integer(t[i]));
-                else if (k == 'f') args.emplace_back(float(number(t[i])));
-                else if (k == 'b') args.emplace_back(boolean(t[i]));
-                else args.emplace_back(t[i]);
-            }
-            finder.result.invoke(args);
+            call(t);
         } else if (c == "press") {
-            want(2, 2);
+            if (!want(2, 2)) return;
             auto* b = needPart<Button>(t[1], "button");
-            if (b->gameObject().activeInHierarchy() && b->interactable) b->click();
+            if (b && b->gameObject().activeInHierarchy() && b->interactable) b->click();
         } else if (c == "slide") {
-            want(3, 3);
+            if (!want(3, 3)) return;
             auto* s = needPart<Slider>(t[1], "slider");
-            float x = float(number(t[2]));
-            if (s->gameObject().activeInHierarchy() && s->interactable) s->setValue(x);
+            float x = numberF(t[2], p_);
+            if (!p_ && s->gameObject().activeInHierarchy() && s->interactable) s->setValue(x);
         } else if (c == "pointer") {
-            want(3, 3);
-            GameObject o = needObject(t[2]);
-            if (t[1] != "down" && t[1] != "up") throw ScriptError{"pointer down|up TARGET"};
-            if (!o.activeInHierarchy()) return;
-            std::vector<Serial> parts;
-            for (auto& comp : world_->object(o.serial())->components) parts.push_back(comp->serial());
-            for (Serial p : parts) {
-                auto* b = dynamic_cast<Behaviour*>(world_->component(p));
-                if (!b || !b->enabled || !o.activeInHierarchy()) continue;
-                if (t[1] == "down") b->onPointerDown();
-                else b->onPointerUp();
-            }
+            pointer(t);
         } else if (c == "touch") {
-            want(5, 5);
-            static const std::map<std::string, TouchPhase> phases{
-                {"began", TouchPhase::Began},         {"moved", TouchPhase::Moved},
-                {"stationary", TouchPhase::Stationary}, {"ended", TouchPhase::Ended},
-                {"canceled", TouchPhase::Canceled}};
-            auto ph = phases.find(t[1]);
-            if (ph == phases.end()) throw ScriptError{"unknown touch phase " + t[1]};
-            int finger = integer(t[2]);
-            if (!world_->input().report(finger, ph->second, {float(number(t[3])), float(number(t[4]))}))
-                throw ScriptError{"finger " + t[2] + " already has a touch for this frame"};
+            touch(t);
         } else if (c == "enter" || c == "exit" || c == "collide") {
-            want(2, 3);
+            if (!want(2, 3)) return;
             GameObject target = needObject(t[1]);
+            if (p_) return;
             GameObject b = body(t.size() == 3 ? t[2] : "Player");
-            if (c == "enter") world_->triggerEnter(target, b);
-            else if (c == "exit") world_->triggerExit(target, b);
-            else world_->collide(target, b);
+            if (p_) return;
+            if (c == "enter")
+                world_->triggerEnter(target, b);
+            else if (c == "exit")
+                world_->triggerExit(target, b);
+            else
+                world_->collide(target, b);
         } else if (c == "sdk") {
             sdkCommand(t);
         } else {
-            throw ScriptError{"unknown command " + c};
+            p_.fail("unknown command " + c);
         }
     }
 
+    void call(const std::vector<std::string>& t) {
+        if (t.size() < 2) return void(p_.fail("call TARGET.OP [ARGS...]"));
+        size_t dot = t[1].rfind('.');
+        if (dot == std::string::npos) return void(p_.fail("call TARGET.OP"));
+        std::string op = t[1].substr(dot + 1);
+        Behaviour* b = operationOwner(t[1].substr(0, dot), op);
+        if (p_) return;
+        OpFinder finder(op);
+        finder.self = b;
+        b->reflect(finder);
+        if (!finder.found)
+            return void(p_.fail(std::string(b->typeName()) + " has no operation " + op));
+        if (t.size() - 2 != finder.result.arity)
+            return void(
+                p_.fail(op + " takes " + std::to_string(finder.result.arity) + " argument(s)"));
+        std::vector<Arg> args;
+        for (size_t i = 2; i < t.size(); ++i) {
+            char k = finder.result.argKinds[i - 2];
+            if (k == 'i')
+                args.emplace_back(integer(t[i], p_));
+            else if (k == 'f')
+                args.emplace_back(numberF(t[i], p_));
+            else if (k == 'b')
+                args.emplace_back(boolean(t[i], p_));
+            else
+                args.emplace_back(t[i]);
+        }
+        if (!p_) finder.result.invoke(args);
+    }
+
+    void pointer(const std::vector<std::string>& t) {
+        if (t.size() != 3) return void(p_.fail("pointer: wrong number of arguments"));
+        if (t[1] != "down" && t[1] != "up") return void(p_.fail("pointer down|up TARGET"));
+        GameObject o = needObject(t[2]);
+        if (p_ || !o.activeInHierarchy()) return;
+        std::vector<Serial> parts;
+        for (auto& comp : world_->object(o.serial())->components) parts.push_back(comp->serial());
+        for (Serial s : parts) {
+            auto* b = dynamic_cast<Behaviour*>(world_->component(s));
+            if (!b || !b->enabled || !o.activeInHierarchy()) continue;
+            if (t[1] == "down")
+                b->onPointerDown();
+            else
+                b->onPointerUp();
+        }
+    }
+
+    void touch(const std::vector<std::string>& t) {
+        if (t.size() != 5) return void(p_.fail("touch: wrong number of arguments"));
+        static const std::map<std::string, TouchPhase> phases{
+            {"began", TouchPhase::Began},
+            {"moved", TouchPhase::Moved},
+            {"stationary", TouchPhase::Stationary},
+            {"ended", TouchPhase::Ended},
+            {"canceled", TouchPhase::Canceled}};
+        auto ph = phases.find(t[1]);
+        if (ph == phases.end()) return void(p_.fail("unknown touch phase " + t[1]));
+        int finger = integer(t[2], p_);
+        Vec2 at{numberF(t[3], p_), numberF(t[4], p_)};
+        if (p_) return;
+        if (!world_->input().report(finger, ph->second, at))
+            p_.fail("finger " + t[2] + " already has a touch for this frame");
+    }
+
     void sdkCommand(const std::vector<std::string>& t) {
-        if (t.size() < 2) throw ScriptError{"sdk what?"};
+        if (t.size() < 2) return void(p_.fail("sdk what?"));
         const std::string& s = t[1];
-        auto format = [&](size_t i) {
-            if (t.size() <= i) throw ScriptError{"sdk " + s + ": which format?"};
-            AdFormat f;
-            if (!parseAdFormat(t[i], f)) throw ScriptError{"unknown ad format " + t[i]};
-            return f;
-        };
         auto want = [&](size_t n) {
-            if (t.size() != n) throw ScriptError{"sdk " + s + ": wrong number of arguments"};
+            if (t.size() != n) p_.fail("sdk " + s + ": wrong number of arguments");
+            return !p_;
+        };
+        // The format word at position i, as an index into the settings' arrays.
+        auto format = [&](size_t i) -> std::optional<size_t> {
+            AdFormat f;
+            if (!parseAdFormat(t[i], f)) {
+                p_.fail("unknown ad format " + t[i]);
+                return std::nullopt;
+            }
+            return size_t(f);
         };
         if (s == "latency") {
-            want(3);
-            double l = number(t[2]);
-            if (l < 0) throw ScriptError{"latency must not be negative"};
+            if (!want(3)) return;
+            double l = number(t[2], p_);
+            if (p_) return;
+            if (l < 0) return void(p_.fail("latency must not be negative"));
             adSettings_.latencySeconds = l;
         } else if (s == "fail") {
-            want(4);
-            int n = integer(t[3]);
-            if (n < 0) throw ScriptError{"fail count must not be negative"};
-            adSettings_.failNext[size_t(format(2))] = n;
+            if (!want(4)) return;
+            auto f = format(2);
+            int n = integer(t[3], p_);
+            if (p_) return;
+            if (n < 0) return void(p_.fail("fail count must not be negative"));
+            adSettings_.failNext[*f] = n;
         } else if (s == "fill") {
-            want(4);
-            adSettings_.fill[size_t(format(2))] = boolean(t[3]);
+            if (!want(4)) return;
+            auto f = format(2);
+            bool on = boolean(t[3], p_);
+            if (!p_) adSettings_.fill[*f] = on;
         } else if (s == "autoclose") {
-            want(3);
-            adSettings_.autoClose = boolean(t[2]);
+            if (!want(3)) return;
+            bool on = boolean(t[2], p_);
+            if (!p_) adSettings_.autoClose = on;
         } else if (s == "close") {
-            want(3);
-            ads_->close(format(2));
+            if (!want(3)) return;
+            if (auto f = format(2)) ads_->close(AdFormat(*f));
         } else if (s == "reward") {
-            want(2);
-            ads_->grantReward();
+            if (want(2)) ads_->grantReward();
         } else if (s == "displayfail") {
-            want(3);
-            adSettings_.displayFailNext[size_t(format(2))] += 1;
+            if (!want(3)) return;
+            if (auto f = format(2)) adSettings_.displayFailNext[*f] += 1;
         } else if (s == "init") {
-            want(3);
-            adSettings_.autoInitialise = boolean(t[2]);
+            if (!want(3)) return;
+            bool on = boolean(t[2], p_);
+            if (!p_) adSettings_.autoInitialise = on;
         } else if (s == "initialised") {
-            want(2);
-            ads_->reportInitialised();
+            if (want(2)) ads_->reportInitialised();
         } else {
-            throw ScriptError{"unknown sdk command " + s};
+            p_.fail("unknown sdk command " + s);
         }
     }
 
     std::string name_;
     ScenarioOptions options_;
     std::ostream& traceOut_;
+    Problem p_;  // the current line's
     TypeRegistry types_;
     std::filesystem::path folder_;
     std::unique_ptr<KeyValueStore> store_;
@@ -1118,14 +1544,13 @@ private:
     std::unique_ptr<HeadlessApp> app_;
     std::unique_ptr<SimulatedAdNetwork> ads_;
     SimulatedAdSettings adSettings_;
+    std::unique_ptr<PhysicsSimulation> physics_;  // set while `physics on`
     bool online_ = true;
-    bool physics_ = false;
     bool launched_ = false;
     bool lastQuoted_ = false;
     int line_ = 0;
     size_t cursor_ = 0;
     std::vector<DataEntry> data_;
-    std::string dataError_;
     std::map<std::string, GameObject> probes_;
     std::map<std::string, GameObject> anonymous_;
 };
@@ -1134,12 +1559,8 @@ private:
 
 ScenarioResult runScenarioText(const std::string& name, const std::string& text,
                                const ScenarioOptions& options, std::ostream& traceOut) {
-    try {
-        Runner runner(name, options, traceOut);
-        return runner.run(text);
-    } catch (const ScriptError& e) {
-        return {false, name + ":0: " + e.reason};
-    }
+    Runner runner(name, options, traceOut);
+    return runner.run(text);
 }
 
 ScenarioResult runScenarioFile(const std::filesystem::path& file, const ScenarioOptions& options,

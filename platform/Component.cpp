@@ -96,12 +96,15 @@ void SplineFollower::advance(GameObject self, float scaledDt) {
     if (total <= 0 || scaledDt <= 0) return;
     distance += speed * scaledDt;
     if (loop) {
+        // fmod keeps the sign: a follower riding its loop backwards wraps to the end.
         distance = std::fmod(distance, total);
-    } else if (distance > total) {
-        distance = total;
+        if (distance < 0) distance += total;
+    } else {
+        distance = std::clamp(distance, 0.0f, total);
     }
     Vec3 dir{0, 0, 1};
     Vec3 p = pointAt(distance, &dir);
+    if (speed < 0) dir = -dir;  // face the way it rides
     self.setPosition(p);
     float yaw = std::atan2(dir.x, dir.z) * 57.29577951308232f;
     self.setEulerAngles({0, yaw, 0});

@@ -20,8 +20,12 @@ struct Touch {
 class Input {
 public:
     int touchCount() const { return int(touches_.size()); }
-    /// Touch i of this frame, in the platform's order (the order fingers went down).
-    const Touch& getTouch(int i) const { return touches_.at(size_t(i)); }
+    /// Touch i of this frame, in the platform's order (the order fingers went down). An
+    /// index past touchCount() reads as a touch that never moved, never an out-of-range read.
+    const Touch& getTouch(int i) const {
+        static const Touch none{};
+        return i >= 0 && size_t(i) < touches_.size() ? touches_[size_t(i)] : none;
+    }
 
     // Backend side.
     /// Sets what FINGER reports for the next frame; false when it already reported.

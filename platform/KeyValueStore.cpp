@@ -455,6 +455,12 @@ float KeyValueStore::getFloat(std::string_view key, float fallback) const {
     return value ? *value : fallback;
 }
 
+std::optional<std::variant<int, float>> KeyValueStore::find(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
 void KeyValueStore::setInt(std::string_view key, int value) {
     put(key, value);
 }

@@ -33,6 +33,8 @@ public:
     int getInt(std::string_view key, int fallback = 0) const;
     /// A key that is absent or holds an integer reads as `fallback`.
     float getFloat(std::string_view key, float fallback = 0.0f) const;
+    /// The value held under `key`, with its kind; empty when absent.
+    std::optional<std::variant<int, float>> find(std::string_view key) const;
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void deleteKey(std::string_view key);

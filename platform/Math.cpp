@@ -14,11 +14,16 @@ double wrapDegrees(double d) {
     if (r >= 360.0) r -= 360.0;
     return r;
 }
+/// In [0, 360) as a float too: a double just below 360 rounds up to 360.0f.
+float wrapToFloat(double degrees) {
+    float f = float(wrapDegrees(degrees));
+    return f >= 360.0f ? 0.0f : f;
+}
 }  // namespace
 
 Quat Quat::fromAxisAngle(Vec3 axis, double degrees) {
-    double len = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y +
-                           double(axis.z) * axis.z);
+    double len =
+        std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
     if (len < 1e-12) return identity();
     double half = degrees * kDegToRad * 0.5;
     double s = std::sin(half) / len;
@@ -53,8 +58,7 @@ Vec3 Quat::toEuler() const {
         ey = std::atan2(-m20, m00);
         ez = 0;
     }
-    return {float(wrapDegrees(ex / kDegToRad)), float(wrapDegrees(ey / kDegToRad)),
-            float(wrapDegrees(ez / kDegToRad))};
+    return {wrapToFloat(ex / kDegToRad), wrapToFloat(ey / kDegToRad), wrapToFloat(ez / kDegToRad)};
 }
 
 Quat Quat::operator*(const Quat& o) const {

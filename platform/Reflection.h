@@ -19,7 +19,7 @@ using Arg = std::variant<int, float, bool, std::string>;
 
 /// One field of a behaviour or record, seen through its reflection table.
 struct FieldRef {
-    enum class Kind { Float, Int, Bool, String, Object, Part, Array, Record };
+    enum class Kind { Float, Int, Bool, String, Object, Part, Array, Record, IntProperty };
     Kind kind = Kind::Float;
     void* ptr = nullptr;
     /// Part: the part's class name ("Slider", "Animator", "Ids", ...).
@@ -29,8 +29,14 @@ struct FieldRef {
     /// Array: element count and element access.
     size_t (*size)(void*) = nullptr;
     FieldRef (*element)(void*, size_t) = nullptr;
+    /// Array: a default element, so names can be checked before any element exists.
+    FieldRef (*sampleElement)() = nullptr;
     /// Record: runs the record's own reflection table.
     void (*reflect)(void*, Reflector&) = nullptr;
+    /// IntProperty: a 32-bit value kept elsewhere (a stored counter), read and written
+    /// through its own conversion and assignment.
+    int (*getInt)(void*) = nullptr;
+    void (*setInt)(void*, int) = nullptr;
 
     template <class T>
     static FieldRef of(T& value);
@@ -67,7 +73,18 @@ protected:
 };
 
 template <class T>
-concept Reflectable = requires(T& t, Reflector& r) { t.reflect(r); };
+concept Reflectable = requires(T& t, Reflector& r) {
+    t.reflect(r);
+};
+
+/// A type that stands for an int kept elsewhere opts in with `using ReflectsAsInt = int;`
+/// and converts to and assigns from int.
+template <class T>
+concept IntLike = requires(T& t, const T& c) {
+    typename T::ReflectsAsInt;
+    {int(c)};
+    t = 1;
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -104,6 +121,10 @@ FieldRef FieldRef::of(T& value) {
         f.kind = Kind::Bool;
     } else if constexpr (std::is_same_v<T, std::string>) {
         f.kind = Kind::String;
+    } else if constexpr (IntLike<T>) {
+        f.kind = Kind::IntProperty;
+        f.getInt = [](void* p) { return int(*static_cast<const T*>(p)); };
+        f.setInt = [](void* p, int v) { *static_cast<T*>(p) = v; };
     } else if constexpr (std::is_same_v<T, GameObject>) {
         f.kind = Kind::Object;
     } else if constexpr (IsRef<T>::value) {
@@ -118,7 +139,15 @@ FieldRef FieldRef::of(T& value) {
         using E = typename IsVector<T>::Element;
         f.kind = Kind::Array;
         f.size = [](void* p) { return static_cast<std::vector<E>*>(p)->size(); };
-        f.element = [](void* p, size_t i) { return FieldRef::of((*static_cast<std::vector<E>*>(p))[i]); };
+        f.element = [](void* p, size_t i) {
+            return FieldRef::of((*static_cast<std::vector<E>*>(p))[i]);
+        };
+        if constexpr (std::is_default_constructible_v<E>) {
+            f.sampleElement = [] {
+                static E sample{};
+                return FieldRef::of(sample);
+            };
+        }
     } else if constexpr (Reflectable<T>) {
         f.kind = Kind::Record;
         f.reflect = [](void* p, Reflector& r) { static_cast<T*>(p)->reflect(r); };
@@ -132,11 +161,16 @@ namespace detail {
 template <class A>
 constexpr char argKind() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return 'i';
-    else if constexpr (std::is_same_v<D, float>) return 'f';
-    else if constexpr (std::is_same_v<D, bool>) return 'b';
-    else if constexpr (std::is_same_v<D, std::string>) return 's';
-    else static_assert(sizeof(D) == 0, "operations take int, float, bool or string");
+    if constexpr (std::is_same_v<D, int>)
+        return 'i';
+    else if constexpr (std::is_same_v<D, float>)
+        return 'f';
+    else if constexpr (std::is_same_v<D, bool>)
+        return 'b';
+    else if constexpr (std::is_same_v<D, std::string>)
+        return 's';
+    else
+        static_assert(sizeof(D) == 0, "operations take int, float, bool or string");
 }
 template <class A>
 std::decay_t<A> argAs(const Arg& a) {

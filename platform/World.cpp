@@ -1,9 +1,9 @@
 #include "platform/World.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <unistd.h>
 
 namespace engine {
 
@@ -21,7 +21,9 @@ SiteTable& sites() {
 }
 }  // namespace
 
-Serial newSerial() { return g_nextSerial++; }
+Serial newSerial() {
+    return g_nextSerial++;
+}
 
 SiteId internSite(std::string_view name) {
     SiteTable& t = sites();
@@ -78,14 +80,18 @@ const SceneRegistry::Scene* SceneRegistry::find(int buildIndex) const {
 
 // ---------------------------------------------------------------- World
 
-World::World() { g_current = this; }
+World::World() {
+    g_current = this;
+}
 
 World::~World() {
     shutdown();
     if (g_current == this) g_current = nullptr;
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 namespace {
 // Services that are not plugged in behave as an empty, offline platform.
@@ -136,8 +142,12 @@ AppServices& World::app() {
     return services_.app ? *services_.app : none;
 }
 
-void World::log(std::string_view line) { trace_.line("log " + std::string(line)); }
-void World::logError(std::string_view line) { trace_.line("error " + std::string(line)); }
+void World::log(std::string_view line) {
+    trace_.line("log " + std::string(line));
+}
+void World::logError(std::string_view line) {
+    trace_.line("error " + std::string(line));
+}
 
 void World::fault(std::string_view place, std::string_view message) {
     std::string key = std::string(place) + "\n" + std::string(message);
@@ -406,9 +416,16 @@ void World::runBindings(const std::vector<Binding>& bindings, std::string_view p
 
 void World::runFrame() {
     inFrame_ = true;
+    if (timeScale_ != segmentScale_ || fps_ != segmentFps_) {
+        segmentStartTime_ = scaledTime_;
+        segmentStartFrame_ = frame_;
+        segmentScale_ = timeScale_;
+        segmentFps_ = fps_;
+    }
     ++frame_;
     deltaTime_ = (1.0 / fps_) * timeScale_;
-    scaledTime_ += deltaTime_;
+    scaledTime_ = segmentStartTime_ +
+                  double(frame_ - segmentStartFrame_) * double(segmentScale_) / segmentFps_;
 
     // 1. Ad-network events.
     ads().deliverDueEvents();
@@ -480,10 +497,30 @@ void World::runPhysicsStep() {
     }
 }
 
-void World::runTimers() {
-    while (!timers_.empty()) {
-        auto it = timers_.begin();
+std::set<World::Timer>::iterator World::nextDueTimer() {
+    // Earliest due first; dues within the time tolerance of the earliest count as a tie,
+    // and ties go in the order the waits were started.
+    auto best = timers_.end();
+    double earliest = 0;
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->due > scaledTime_ + kTimeEpsilon) break;
+        if (it->notBeforeFrame > frame_) continue;
+        if (best == timers_.end()) {
+            best = it;
+            earliest = it->due;
+            continue;
+        }
+        if (it->due > earliest + kTimeEpsilon) break;
+        if (it->order < best->order) best = it;
+    }
+    return best;
+}
+
+void World::runTimers() {
+    inTimers_ = true;
+    for (;;) {
+        auto it = nextDueTimer();
+        if (it == timers_.end()) break;
         Timer t = *it;
         timers_.erase(it);
         if (t.sequence == 0) {
@@ -507,6 +544,7 @@ void World::runTimers() {
             }
         }
     }
+    inTimers_ = false;
 }
 
 void World::endOfFrame() {
@@ -530,7 +568,8 @@ void World::endOfFrame() {
 void World::loadScene(std::string_view name, bool background, std::string_view place) {
     const SceneRegistry::Scene* scene = scenes_.find(name);
     if (!scene || !scene->build) {
-        std::string where = place.empty() ? std::string("scene ") + std::string(name) : std::string(place);
+        std::string where =
+            place.empty() ? std::string("scene ") + std::string(name) : std::string(place);
         fault(where, "scene \"" + std::string(name) + "\" is not in the build");
         return;
     }
@@ -540,8 +579,10 @@ void World::loadScene(std::string_view name, bool background, std::string_view p
 void World::loadScene(int buildIndex, bool background, std::string_view place) {
     const SceneRegistry::Scene* scene = scenes_.find(buildIndex);
     if (!scene || !scene->build) {
-        std::string where = place.empty() ? "scene #" + std::to_string(buildIndex) : std::string(place);
-        fault(where, "scene with build index " + std::to_string(buildIndex) + " is not in the build");
+        std::string where =
+            place.empty() ? "scene #" + std::to_string(buildIndex) : std::string(place);
+        fault(where,
+              "scene with build index " + std::to_string(buildIndex) + " is not in the build");
         return;
     }
     pendingLoad_ = PendingLoad{scene->buildIndex, currentFrame() + (background ? 1 : 0)};
@@ -565,7 +606,13 @@ void World::switchScene(int buildIndex) {
 }
 
 void World::finishMaking(const std::vector<GameObject>& made) {
-    if (objectsMadeHook_) objectsMadeHook_(made);
+    if (objectsMadeHook_) {
+        // Scene data goes in before any callback: activating an object here wakes nothing.
+        bool wasMaking = making_;
+        making_ = true;
+        objectsMadeHook_(made);
+        making_ = wasMaking;
+    }
     std::vector<Serial> order;
     for (GameObject r : made) collectDepthFirst(r.serial(), order);
     for (Serial s : order) {
@@ -586,7 +633,8 @@ void World::launch(const std::function<void(World&)>& makeLaunchObjects,
     makingPersistent_ = false;
     making_ = false;
     std::vector<GameObject> made;
-    for (size_t i = before; i < persistentRoots_.size(); ++i) made.emplace_back(persistentRoots_[i]);
+    for (size_t i = before; i < persistentRoots_.size(); ++i)
+        made.emplace_back(persistentRoots_[i]);
     finishMaking(made);
 
     const SceneRegistry::Scene* scene = scenes_.find(firstScene);
@@ -618,6 +666,10 @@ void World::resetForRelaunch() {
     timeScale_ = 1;
     listenerVolume_ = 1;
     scaledTime_ = 0;
+    segmentStartTime_ = 0;
+    segmentStartFrame_ = frame_;
+    segmentScale_ = timeScale_;
+    segmentFps_ = fps_;
     deltaTime_ = 0;
     physicsSteps_ = 0;
     reportedFaults_.clear();
@@ -687,6 +739,9 @@ void World::registerSequence(Sequence::promise_type& promise) {
     rec.handle = coro::coroutine_handle<Sequence::promise_type>::from_promise(promise);
     rec.owner = promise.owner->serial();
     rec.running = true;  // it runs at once, up to its first wait
+    // Started by a behaviour whose object is not active: like one whose object was just
+    // deactivated, it finishes this first step and ends at its first wait.
+    rec.cancelled = !activeInHierarchy(promise.owner->object_);
     sequences_.emplace(promise.id, rec);
 }
 
@@ -701,7 +756,13 @@ void World::scheduleWait(uint64_t sequenceId, double seconds) {
         return;
     }
     it->second.running = false;
-    timers_.insert(Timer{scaledTime_ + seconds, nextTimerOrder_++, sequenceId, it->second.owner, {}});
+    if (!(seconds >= 0)) seconds = 0;  // also NaN
+    timers_.insert(Timer{scaledTime_ + seconds,
+                         nextTimerOrder_++,
+                         sequenceId,
+                         it->second.owner,
+                         {},
+                         timerNotBefore()});
 }
 
 void World::sequenceFinished(uint64_t sequenceId) {
@@ -713,7 +774,12 @@ void World::sequenceFinished(uint64_t sequenceId) {
 }
 
 void World::invoke(Behaviour& owner, std::string_view op, double delay) {
-    timers_.insert(Timer{scaledTime_ + delay, nextTimerOrder_++, 0, owner.serial(), std::string(op)});
+    // A delayed call ends with its owner's object like a sequence does, so one asked for by
+    // a behaviour whose object is inactive never runs.
+    if (!component(owner.serial()) || !activeInHierarchy(owner.object_)) return;
+    if (!(delay >= 0)) delay = 0;  // also NaN
+    timers_.insert(Timer{scaledTime_ + delay, nextTimerOrder_++, 0, owner.serial(), std::string(op),
+                         timerNotBefore()});
 }
 
 Sequence Sequence::promise_type::get_return_object() {
@@ -747,12 +813,24 @@ World& Behaviour::runtime() const {
     World* w = world() ? world() : World::current();
     return *w;
 }
-float Behaviour::deltaTime() const { return runtime().deltaTime(); }
-float Behaviour::fixedDeltaTime() const { return float(World::kFixedStep); }
-float Behaviour::timeScale() const { return runtime().timeScale(); }
-void Behaviour::setTimeScale(float scale) const { runtime().setTimeScale(scale); }
-void Behaviour::log(std::string_view line) const { runtime().log(line); }
-void Behaviour::logError(std::string_view line) const { runtime().logError(line); }
+float Behaviour::deltaTime() const {
+    return runtime().deltaTime();
+}
+float Behaviour::fixedDeltaTime() const {
+    return float(World::kFixedStep);
+}
+float Behaviour::timeScale() const {
+    return runtime().timeScale();
+}
+void Behaviour::setTimeScale(float scale) const {
+    runtime().setTimeScale(scale);
+}
+void Behaviour::log(std::string_view line) const {
+    runtime().log(line);
+}
+void Behaviour::logError(std::string_view line) const {
+    runtime().logError(line);
+}
 void Behaviour::loadScene(std::string_view name) const {
     runtime().loadScene(name, false, typeName());
 }
@@ -762,7 +840,9 @@ void Behaviour::loadSceneInBackground(std::string_view name) const {
 void Behaviour::loadScene(int buildIndex) const {
     runtime().loadScene(buildIndex, false, typeName());
 }
-int Behaviour::activeSceneBuildIndex() const { return runtime().activeSceneBuildIndex(); }
+int Behaviour::activeSceneBuildIndex() const {
+    return runtime().activeSceneBuildIndex();
+}
 void Behaviour::invoke(std::string_view op, double delay) const {
     if (world()) world()->invoke(const_cast<Behaviour&>(*this), op, delay);
 }
@@ -837,7 +917,9 @@ Vec3 worldPositionOf(const World::ObjectRec* r) {
 }
 }  // namespace
 
-bool GameObject::exists() const { return rec(serial_) != nullptr; }
+bool GameObject::exists() const {
+    return rec(serial_) != nullptr;
+}
 
 bool GameObject::check(std::string_view what) const {
     if (exists()) return true;
@@ -924,8 +1006,12 @@ void GameObject::setRotation(const Quat& q) const {
     else
         r->localRotation = q.normalized();
 }
-Vec3 GameObject::eulerAngles() const { return rotation().toEuler(); }
-void GameObject::setEulerAngles(Vec3 d) const { setRotation(Quat::fromEuler(d)); }
+Vec3 GameObject::eulerAngles() const {
+    return rotation().toEuler();
+}
+void GameObject::setEulerAngles(Vec3 d) const {
+    setRotation(Quat::fromEuler(d));
+}
 Vec3 GameObject::localPosition() const {
     auto* r = rec(serial_);
     return r ? r->localPosition : Vec3{};

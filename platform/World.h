@@ -47,6 +47,9 @@ class World {
 public:
     static constexpr double kFixedStep = 0.02;
     static constexpr double kTimeEpsilon = 1e-6;
+    /// The largest time scale (as on the phone runtimes), which also bounds the physics
+    /// steps a frame can owe.
+    static constexpr float kMaxTimeScale = 100;
 
     World();
     ~World();
@@ -68,6 +71,7 @@ public:
     AppServices& app();
     bool hasStore() const { return services_.store != nullptr; }
     Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
     Input& input() { return input_; }
     SceneRegistry& scenes() { return scenes_; }
 
@@ -107,7 +111,10 @@ public:
     double realTime() const { return double(frame_) / fps_; }
     double scaledTime() const { return scaledTime_; }
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    /// Held in [0, kMaxTimeScale]; a NaN reads as 0.
+    void setTimeScale(float scale) {
+        timeScale_ = !(scale > 0) ? 0 : (scale > kMaxTimeScale ? kMaxTimeScale : scale);
+    }
     float deltaTime() const { return float(deltaTime_); }
     int64_t physicsStepCount() const { return physicsSteps_; }
 
@@ -197,6 +204,7 @@ private:
         uint64_t sequence;  // 0 for a delayed call
         Serial owner;
         std::string op;
+        int64_t notBeforeFrame = 0;  // set while the timers run, so a zero wait cannot spin
         bool operator<(const Timer& o) const {
             return due != o.due ? due < o.due : order < o.order;
         }
@@ -218,6 +226,8 @@ private:
     void finishMaking(const std::vector<GameObject>& roots);
     void runPhysicsStep();
     void runTimers();
+    std::set<Timer>::iterator nextDueTimer();
+    int64_t timerNotBefore() const { return inTimers_ ? frame_ + 1 : 0; }
     void endOfFrame();
     Behaviour* liveBehaviour(Serial serial) const;
 
@@ -229,14 +239,21 @@ private:
     std::unordered_map<Serial, Component*> components_;
     std::vector<Serial> persistentRoots_;
     std::vector<Serial> sceneRoots_;
-    bool making_ = false;        // objects being made: no callbacks yet
+    bool making_ = false;  // objects being made: no callbacks yet
     bool makingPersistent_ = false;
     std::unordered_set<std::string> reportedFaults_;
 
     double fps_ = 60;
     int64_t frame_ = 0;
     bool inFrame_ = false;
+    bool inTimers_ = false;
     double scaledTime_ = 0;
+    // Scaled time is counted from the last change of time scale or frame rate, so that a
+    // long run at one rate does not pile up rounding errors frame after frame.
+    double segmentStartTime_ = 0;
+    int64_t segmentStartFrame_ = 0;
+    float segmentScale_ = 1;
+    double segmentFps_ = 60;
     double deltaTime_ = 0;
     float timeScale_ = 1;
     int64_t physicsSteps_ = 0;

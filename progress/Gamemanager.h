@@ -7,6 +7,8 @@
 /// default when absent), every write writes it at once. Nothing is cached.
 class StoredInt {
 public:
+    /// Scripts and reflection see it as the plain integer it stands for.
+    using ReflectsAsInt = int;
     constexpr StoredInt(const char* key, int fallback) : key_(key), fallback_(fallback) {}
     operator int() const;  // NOLINT: reads like the plain integer it stands for
     StoredInt& operator=(int value);
@@ -19,9 +21,13 @@ private:
 };
 
 /// n + 1 for the progress counters, held at the largest 32-bit value instead of wrapping.
-constexpr int plusOne(int n) { return n == INT_MAX ? INT_MAX : n + 1; }
+constexpr int plusOne(int n) {
+    return n == INT_MAX ? INT_MAX : n + 1;
+}
 /// n - 1, held at the smallest 32-bit value.
-constexpr int minusOne(int n) { return n == INT_MIN ? INT_MIN : n - 1; }
+constexpr int minusOne(int n) {
+    return n == INT_MIN ? INT_MIN : n - 1;
+}
 
 /// The progress store: the persistent counters of every mode, the bike and the earnings.
 class Gamemanager : public engine::Behaviour {

@@ -223,6 +223,10 @@ bool SimulatedAdNetwork::viewVisible(AdFormat format) const {
     return it != viewVisible_.end() && it->second;
 }
 
+bool SimulatedAdNetwork::showing(AdFormat format) const {
+    return onScreen_.find(index(format)) != onScreen_.end();
+}
+
 void SimulatedAdNetwork::schedule(int64_t dueFrame, std::function<void()> deliver) {
     pending_.push_back(Pending{dueFrame, nextOrder_++, std::move(deliver)});
 }

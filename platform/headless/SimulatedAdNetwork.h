@@ -43,7 +43,7 @@ struct FrameClock {
 /// "sdk initialise"); every delivered event is traced ("ad loaded interstitial",
 /// "sdk initialised") just before its handlers run. The key is never traced.
 class SimulatedAdNetwork final : public AdSdk {
-  public:
+public:
     SimulatedAdNetwork(Trace& trace, FrameClock clock, SimulatedAdSettings& settings);
 
     void addInitializedHandler(SdkInitializedHandler handler) override;
@@ -71,10 +71,12 @@ class SimulatedAdNetwork final : public AdSdk {
     // Queries for expectations.
     bool holdsLoaded(AdFormat format) const;  // any unit of that format loaded
     bool viewVisible(AdFormat format) const;  // banner / mrec on screen
+    /// A full-screen ad of `format` is on screen: shown and its hidden event not yet delivered.
+    bool showing(AdFormat format) const;
     bool initialised() const { return initialised_; }
     const std::string& sdkKeyForTesting() const { return sdkKey_; }
 
-  private:
+private:
     struct Pending {
         int64_t dueFrame;
         uint64_t order;

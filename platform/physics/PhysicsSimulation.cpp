@@ -103,7 +103,11 @@ struct PhysicsSimulation::Impl {
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setActivationState(DISABLE_DEACTIVATION);
         }
-        if (e.role == Role::Body && !e.kinematic) body->setActivationState(DISABLE_DEACTIVATION);
+        if (e.role == Role::Body && !e.kinematic) {
+            body->setActivationState(DISABLE_DEACTIVATION);
+            // Bikes and probes stay upright: the scene (or the rider) owns their heading.
+            body->setAngularFactor(0);
+        }
         if (e.role == Role::Body && e.kinematic) {
             // Bullet files kinematic bodies with the static solids, which volumes never
             // meet; a group of their own lets a path-driven rider cross a volume.
