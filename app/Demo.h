@@ -8,6 +8,10 @@ namespace app {
 struct DemoOptions {
     std::optional<std::string> dataDir;
     std::optional<std::string> adSettings;
+    /// Window only: stop after this many frames and write the last one as a PPM image.
+    int frames = 0;
+    std::string firstScene = "Splash";
+    std::string screenshot;
 };
 
 /// A short career ride played headless by a built-in player, printing the game's trace.

@@ -1,4 +1,5 @@
 // The `pillion` executable: `play` (the default), `scenario FILE...`, `demo`.
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -6,12 +7,13 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/Play.h"
 #include "app/Scenario.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE]\n"
+    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] [--frames N --screenshot F.ppm]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n";
     return 2;
@@ -41,7 +43,15 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--data-dir" && i + 1 < args.size()) options.dataDir = args[++i];
             else if (args[i] == "--ads-settings" && i + 1 < args.size()) options.adSettings = args[++i];
+            else if (args[i] == "--frames" && i + 1 < args.size()) options.frames = std::atoi(args[++i].c_str());
+            else if (args[i] == "--screenshot" && i + 1 < args.size()) options.screenshot = args[++i];
+            else if (args[i] == "--scene" && i + 1 < args.size()) options.firstScene = args[++i];
             else return usage();
+        }
+        if (command == "play" && app::canPlayInWindow()) return app::playInWindow(options, std::cout, std::cerr);
+        if (!options.screenshot.empty()) {
+            std::cerr << "pillion: no window here, so no screenshot\n";
+            return 1;
         }
         return app::runDemo(options, std::cout, std::cerr);
     }

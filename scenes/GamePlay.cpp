@@ -8,6 +8,7 @@
 #include "career/Lvl1Trigger.h"
 #include "career/Nudges.h"
 #include "platform/Activator.h"
+#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -117,6 +118,7 @@ void buildGamePlay(engine::World& w) {
     GameObject bike = kit::node(w, "PlayerBike");
     bike.setTag("Player");
     auto& body = bike.add<engine::RigidBody>();
+    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
     body.mass = 180;
     bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
     gc.playerBike = bike;

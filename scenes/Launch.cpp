@@ -8,6 +8,7 @@
 #include "race/RaceTypes.h"
 #include "stunt/StuntTypes.h"
 #include "platform/Activator.h"
+#include "platform/Riding.h"
 #include "progress/Gamemanager.h"
 #include "scenes/Scenes.h"
 
@@ -84,6 +85,7 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<AdManager>();
     r.add<Initilize>();
     r.add<engine::Activator>();
+    r.add<engine::Motorbike>();
     registerCareerTypes(r);
     registerStuntTypes(r);
     registerRaceTypes(r);

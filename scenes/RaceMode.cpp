@@ -9,6 +9,7 @@
 #include "platform/Activator.h"
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
+#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -235,6 +236,7 @@ void buildRaceMode(engine::World& w) {
     GameObject bike = kit::node(w, "PlayerBike", {}, kPlayerGrid);
     bike.setTag("Player");
     bike.add<engine::RigidBody>().mass = 180;
+    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
     auto& bikeCollider = bike.add<engine::Collider>();
     bikeCollider.size = {0.8f, 1.2f, 2.1f};
     bikeCollider.center = {0, 0.6f, 0};

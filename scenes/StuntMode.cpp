@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Activator.h"
+#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 #include "stunt/BikeChange.h"
@@ -172,6 +173,7 @@ void buildStuntMode(engine::World& w) {
     GameObject bike = kit::node(w, "PlayerBike");
     bike.setTag("Player");
     auto& body = bike.add<engine::RigidBody>();
+    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
     body.mass = 180;
     bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
     sc.playerBike = bike;

@@ -1,0 +1,14 @@
+#pragma once
+#include <iosfwd>
+
+#include "app/Demo.h"
+
+namespace app {
+
+/// True when this build has the window client and a window can be opened here.
+bool canPlayInWindow();
+/// The whole game in a window, from the splash screen, with the physics simulation and the
+/// simulated ad network's test ads.
+int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "platform/World.h"
+
+namespace client {
+
+struct ClientOptions {
+    int width = 1280;
+    int height = 720;
+    /// Stop after this many frames (0: until the window closes); for smoke tests.
+    int maxFrames = 0;
+    /// Write the last frame as a PPM image here (for smoke tests), if set.
+    std::string screenshot;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    /// The game asked to quit.
+    std::function<bool()> quitRequested;
+};
+
+/// The test ads on screen, as the simulated network holds them.
+struct AdOverlay {
+    /// The full-screen ad on screen ("interstitial", "rewarded", "appopen"), or empty.
+    std::function<std::string()> showing;
+    /// The player closes it.
+    std::function<void()> close;
+    /// Whether the banner / medium rectangle is on screen.
+    std::function<bool()> bannerVisible;
+    std::function<bool()> mrecVisible;
+};
+
+/// True when a window can be opened here (a display, or SDL's offscreen driver).
+bool windowAvailable();
+
+/// Runs the game in a window: draws the world, turns mouse, touch and keys into engine
+/// input (UI taps, pointer events, touches, the rider's throttle and steering), shows the
+/// simulated network's ads as labelled test ads the player closes, and runs one world frame
+/// per display frame. `launch` starts the game on the world once the window exists.
+/// Returns the process exit status.
+int runWindow(engine::World& world, const ClientOptions& options, const AdOverlay& ads,
+              const std::function<void()>& launch, std::ostream& err);
+
+}  // namespace client
