@@ -4,12 +4,7 @@
 #include <ostream>
 
 #include "career/Gamecontroller.h"
-#include "platform/KeyValueStore.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessApp.h"
-#include "platform/headless/SimulatedAdNetwork.h"
-#include "platform/physics/PhysicsSimulation.h"
-#include "scenes/Scenes.h"
+#include "app/Session.h"
 
 namespace app {
 
@@ -107,43 +102,14 @@ private:
 }  // namespace
 
 int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
-    std::optional<std::filesystem::path> override;
-    if (options.dataDir) override = *options.dataDir;
-    std::filesystem::path folder = defaultSaveFolder(override);
-    std::string failure;
-    auto lock = SaveFolderLock::acquire(folder, &failure);
-    if (!lock) {
-        err << "pillion: " << failure << "\n";
-        return 1;
-    }
-    scenes::AdSettings ads;
-    if (options.adSettings) {
-        std::string problems;
-        ads = scenes::loadAdSettings(*options.adSettings, &problems);
-        if (!problems.empty()) err << problems;
-    }
-
     out << "Pillion is running headless (no window here): a built-in rider goes from the splash "
            "screen through the menus into a career level and rides its mission. The game's "
-           "trace follows.\n";
-    World world;
-    world.trace().setKeepLines(false);
-    world.trace().setListener([&](std::string_view line) { out << line << "\n"; });
-    auto store = KeyValueStore::open(folder, [&](std::string_view l) { world.logError(l); }, &failure);
-    if (!store) {
-        err << "pillion: cannot use the save folder " << folder << ": " << failure << "\n";
-        return 1;
-    }
-    bool online = true;
-    HeadlessApp appServices(world.trace(), online);
-    SimulatedAdSettings adSettings;
-    SimulatedAdNetwork network(world.trace(), {[&] { return world.currentFrame(); }, [&] { return world.fps(); }},
-                               adSettings);
-    world.setServices({store.get(), &network, &appServices});
-    scenes::registerScenes(world.scenes());
-    PhysicsSimulation physics;
-    physics.attach(world);
-    world.launch([&](World& w) { scenes::makeLaunchObjects(w, ads); }, "Splash");
+           "trace follows." << std::endl;
+    std::unique_ptr<Session> session = Session::open(options, out, err);
+    if (!session) return 1;
+    World& world = session->world;
+    KeyValueStore* store = &session->store();
+    session->launch("Splash");
 
     auto fail = [&](const std::string& what) {
         err << "pillion: the built-in rider is stuck: " << what << " (scene " << world.activeSceneName() << ")\n";
@@ -180,7 +146,7 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     if (won) tap(world, "next");
     else tap(world, "restart");
     seconds(world, 1);
-    out << "save folder " << folder.string() << ": Selectedlevel " << store->getInt("Selectedlevel", 0)
+    out << "save folder " << session->folder().string() << ": Selectedlevel " << store->getInt("Selectedlevel", 0)
         << ", UnlockedLevel " << store->getInt("UnlockedLevel", 1) << "\n";
     return 0;
 }

@@ -1,0 +1,51 @@
+#include "app/Session.h"
+
+#include <ostream>
+
+namespace app {
+
+using namespace engine;
+
+std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream& out,
+                                       std::ostream& err) {
+    std::unique_ptr<Session> s(new Session());  // the constructor is private: open() is the way in
+    std::optional<std::filesystem::path> override;
+    if (options.dataDir) override = *options.dataDir;
+    s->folder_ = defaultSaveFolder(override);
+    std::string failure;
+    s->lock_ = SaveFolderLock::acquire(s->folder_, &failure);
+    if (!s->lock_) {
+        err << "pillion: " << failure << "\n";
+        return nullptr;
+    }
+    if (options.adSettings) {
+        std::string problems;
+        s->ads_ = scenes::loadAdSettings(*options.adSettings, &problems);
+        if (!problems.empty()) err << problems;
+    }
+    World& world = s->world;
+    world.trace().setKeepLines(false);
+    world.trace().setListener([&out](std::string_view line) { out << line << std::endl; });
+    s->store_ = KeyValueStore::open(s->folder_, [&world](std::string_view l) { world.logError(l); },
+                                    &failure);
+    if (!s->store_) {
+        err << "pillion: cannot use the save folder " << s->folder_ << ": " << failure << "\n";
+        return nullptr;
+    }
+    s->app_ = std::make_unique<HeadlessApp>(world.trace(), s->online_);
+    s->network_ = std::make_unique<SimulatedAdNetwork>(
+        world.trace(), FrameClock{[&world] { return world.currentFrame(); }, [&world] { return world.fps(); }},
+        s->adSettings);
+    world.setServices({s->store_.get(), s->network_.get(), s->app_.get()});
+    scenes::registerScenes(world.scenes());
+    s->physics_.attach(world);
+    return s;
+}
+
+Session::~Session() { world.shutdown(); }
+
+void Session::launch(const std::string& firstScene) {
+    world.launch([this](World& w) { scenes::makeLaunchObjects(w, ads_); }, firstScene);
+}
+
+}  // namespace app
