@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Demo.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
@@ -15,7 +16,8 @@ namespace {
 int usage() {
     std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] [--frames N --screenshot F.ppm]\n"
                  "       pillion scenario [--trace] FILE...\n"
-                 "       pillion demo [--data-dir DIR]\n";
+                 "       pillion demo [--data-dir DIR]\n"
+                 "       pillion autoplay [--data-dir DIR]\n";
     return 2;
 }
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         if (files.empty()) return usage();
         return app::runScenarios(files, options, std::cout);
     }
-    if (command == "play" || command == "demo") {
+    if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--data-dir" && i + 1 < args.size()) options.dataDir = args[++i];
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
             std::cerr << "pillion: no window here, so no screenshot\n";
             return 1;
         }
+        if (command == "autoplay") return app::runAutoplay(options, std::cout, std::cerr);
         return app::runDemo(options, std::cout, std::cerr);
     }
     return usage();
