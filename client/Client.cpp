@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/Renderer.h"
+#include "client/Sound.h"
 #include "platform/Riding.h"
 
 namespace client {
@@ -122,6 +123,8 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
         } else {
             launch();
             world.setFps(60);
+            Sound sound;
+            sound.open();  // a machine without sound plays silently
             Press press;
             float px = 0, py = 0;
             bool running = true;
@@ -195,6 +198,7 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
                 }
 
                 world.runFrame();
+                sound.update(world);
                 renderer.draw(world, w, h);
                 float H = float(h), W = float(w);
                 if (ads.bannerVisible && ads.bannerVisible())
