@@ -99,8 +99,10 @@ private:
     }
 
     GameObject armedVolume(Gamecontroller& gc) {
-        for (Behaviour* b : runtime().behavioursOfType("Lvl1Trigger"))
-            if (b->gameObject().activeInHierarchy()) return b->gameObject();
+        // The level without a passenger (its phone hidden) has no meeting point to ride to.
+        if (gc.mobile.activeSelf())
+            for (Behaviour* b : runtime().behavioursOfType("Lvl1Trigger"))
+                if (b->gameObject().activeInHierarchy()) return b->gameObject();
         for (GameObject o : {gc.trigger1, gc.trigger2, gc.trigger3, gc.lvl2trigger2, gc.lvl3trigger2,
                              gc.lvl4trigger1, gc.lvl6trigger1})
             if (o.exists() && o.activeInHierarchy()) return o;

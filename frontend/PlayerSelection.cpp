@@ -48,7 +48,7 @@ void playerselection::update() {
         Boostslider->setValue(60);
     }
     totalEarninig->text = std::to_string(int(Gamemanager::instance->TotalEarning));
-    // The scene brings every bike in locked; the stored unlocks clear the flags.
+    // The scene brings bikes 1 and 2 in locked; the stored unlocks clear their flags.
     if (Gamemanager::instance->Unlockedplayer1 == 1 && lastBike() >= 1)
         playerattributes[1].Locked = false;
     if (Gamemanager::instance->Unlockedplayer2 == 1 && lastBike() >= 2)

@@ -8,6 +8,7 @@
 #include "career/Lvl1Trigger.h"
 #include "career/Nudges.h"
 #include "platform/Activator.h"
+#include "platform/Relocator.h"
 #include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
@@ -101,9 +102,10 @@ engine::Activator& activator(GameObject panel) {
     return panel.add<engine::Activator>();
 }
 
-/// The meeting point: the rider waits inside until the pick-up bar is full.
-void pickupZone(engine::World& w, GameObject level, Vec3 at) {
-    kit::volume(w, "PickUp", level, at + kUp, kPickupSize).add<Lvl1Trigger>();
+/// Where a level's client waits: the one pick-up zone of the scene moves there when the
+/// level starts.
+GameObject pickupPoint(engine::World& w, GameObject level, Vec3 at) {
+    return kit::node(w, "PickUpPoint", level, at + kUp);
 }
 
 }  // namespace
@@ -162,7 +164,8 @@ void buildGamePlay(engine::World& w) {
     // stages lie inside its content object, so the walk's switching on `trigger1` in other
     // levels has no effect there.
     const CareerLevel& first = kLevels[0];
-    pickupZone(w, content(0), first.pickup);
+    std::vector<GameObject> pickupPoints;
+    pickupPoints.push_back(pickupPoint(w, content(0), first.pickup));
     gc.cutscenelvl1 =
         kit::node(w, "CutsceneLevel1", content(0), first.pickup + Vec3{4, 0, 0}, false);
     gc.lvl1player =
@@ -201,7 +204,7 @@ void buildGamePlay(engine::World& w) {
     for (const Mission& m : missions) {
         const CareerLevel& def = kLevels[m.level];
         GameObject root = content(m.level);
-        pickupZone(w, root, def.pickup);
+        pickupPoints.push_back(pickupPoint(w, root, def.pickup));
         *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
         *m.client = kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
         *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
@@ -209,6 +212,13 @@ void buildGamePlay(engine::World& w) {
         *m.destination =
             kit::figure(w, "Destination", root, def.dropoff + kCorner, kClient, {}, false);
     }
+
+    // The meeting point: the rider waits inside until the pick-up bar is full. One zone serves
+    // every level with a passenger; level index 4 has none on its route, so there the zone
+    // stays parked out on the grass beyond the town's last street.
+    GameObject zone = kit::volume(w, "PickUpZone", {}, {-420, 1, 420}, kPickupSize);
+    zone.add<Lvl1Trigger>();
+    zone.add<engine::Relocator>().anchors = pickupPoints;
 
     // Level index 4: no passenger; the ride ends at the finish flag across the east road.
     const CareerLevel& east = kLevels[4];

@@ -8,6 +8,7 @@
 #include "race/RaceTypes.h"
 #include "stunt/StuntTypes.h"
 #include "platform/Activator.h"
+#include "platform/Relocator.h"
 #include "platform/Riding.h"
 #include "progress/Gamemanager.h"
 #include "scenes/Scenes.h"
@@ -86,6 +87,7 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<Initilize>();
     r.add<engine::Activator>();
     r.add<engine::Motorbike>();
+    r.add<engine::Relocator>();
     registerCareerTypes(r);
     registerStuntTypes(r);
     registerRaceTypes(r);

@@ -56,10 +56,16 @@ private:
 
 class GamePlaySceneTest : public ::testing::Test {
 protected:
-    GamePlaySceneTest() {
+    GamePlaySceneTest() { relaunchAt(0); }
+
+    /// A new launch of the scene with `level` as the selected career level.
+    void relaunchAt(int level) {
+        game.world().resetForRelaunch();
+        game.store().setInt("Selectedlevel", level);
         game.launch("GamePlay");
         game.frames(1);
         gc = Gamecontroller::instance.get();
+        streets.clear();
         for (GameObject o : game.world().allObjects()) {
             if (o.name().rfind("Street", 0) == 0) streets.push_back(o);
         }
@@ -128,14 +134,45 @@ TEST_F(GamePlaySceneTest, EveryLevelStartsOnAStreet) {
     }
 }
 
-TEST_F(GamePlaySceneTest, OnePickUpZonePerPassengerLevelActiveFromTheStart) {
-    std::vector<int> levels;
-    for (GameObject zone : carriersOf<Lvl1Trigger>()) {
-        expectReachable(zone, levelOf(zone), "pick-up");
-        EXPECT_TRUE(zone.activeSelf());
-        levels.push_back(levelOf(zone));
+TEST_F(GamePlaySceneTest, TheOnePickUpZoneWaitsAtTheSelectedLevelsClient) {
+    const std::vector<std::pair<int, GameObject Gamecontroller::*>> clients{
+        {0, &Gamecontroller::lvl1player},  {1, &Gamecontroller::lvl2player1},
+        {2, &Gamecontroller::lvl3player1}, {3, &Gamecontroller::lvl4player1},
+        {5, &Gamecontroller::lvl6player1},
+    };
+    for (auto [level, client] : clients) {
+        SCOPED_TRACE(level);
+        relaunchAt(level);
+        std::vector<GameObject> zones = carriersOf<Lvl1Trigger>();
+        ASSERT_EQ(zones.size(), 1u);
+        GameObject zone = zones[0];
+        EXPECT_TRUE(zone.activeInHierarchy());
+        EXPECT_TRUE(onStreet(zone.position()));
+        EXPECT_LT((zone.position() - ((*gc).*client).position()).length(), 15);
+        auto collider = zone.get<engine::Collider>();
+        ASSERT_TRUE(collider);
+        EXPECT_TRUE(collider->isTrigger);
+        EXPECT_GE(collider->size.x, 6);
+        EXPECT_LE(zone.position().y - collider->size.y / 2, 0.5f);
+        EXPECT_GE(zone.position().y + collider->size.y / 2, 1.5f);
     }
-    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 5}));
+    // Level index 4 has no passenger: the zone waits off every route.
+    relaunchAt(4);
+    std::vector<GameObject> zones = carriersOf<Lvl1Trigger>();
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_FALSE(onStreet(zones[0].position()));
+}
+
+TEST_F(GamePlaySceneTest, ZonesShareTheBarAndEveryZoneThatSeesItFullGoes) {
+    GameObject second = game.world().createObject("SecondZone");
+    second.add<Lvl1Trigger>();
+    ASSERT_EQ(carriersOf<Lvl1Trigger>().size(), 2u);
+    gc->Slider->setValueWithoutNotify(200);
+    game.frames(1);
+    EXPECT_TRUE(carriersOf<Lvl1Trigger>().empty());
+    // Removing themselves is all they do at the per-frame check.
+    EXPECT_FALSE(gc->Slider1.activeSelf());
+    EXPECT_FALSE(gc->img.activeSelf());
 }
 
 TEST_F(GamePlaySceneTest, DropOffStagesLieInTheirLevelAndStartInactive) {
