@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "career/Gamecontroller.h"
+#include "progress/Gamemanager.h"
 #include "race/RaceController.h"
 #include "stunt/StuntController.h"
 
@@ -125,8 +126,9 @@ public:
         if (!sc) return;
         GameObject bike = sc->playerBike;
         if (!freeBody(bike)) return;
+        // Only course 3 carries a passenger; elsewhere its meeting point is off the course.
         GameObject pickup = firstActive(runtime(), "StuntModetrigger1");
-        if (pickup.exists() && pickup.parent().activeInHierarchy()) {
+        if (pickup.exists() && Gamemanager::instance->StuntSelectedlevel == 3) {
             Vec3 at = pickup.position();
             rideTowards(bike, at, kSpeed, fixedDeltaTime(), at.y);
             return;

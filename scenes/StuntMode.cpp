@@ -141,9 +141,20 @@ BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& 
     return c;
 }
 
-GameObject zoneOn(engine::World& w, GameObject root, const std::string& name, const Deck& d,
-                  float fraction, Vec3 size) {
-    return kit::volume(w, name, root, {0, d.top + size.y / 2, d.at(fraction)}, size);
+/// A trigger volume standing on a deck of course `c`, hung at the scene's root so that it is
+/// armed whichever course is played: the swap and pick-up rules speak of their volumes in
+/// every stunt level, and a course the rider is not on never reaches them anyway. Only its
+/// marker belongs to the course, so it is drawn with that course alone.
+GameObject alwaysArmedZone(engine::World& w, const BuiltCourse& c, const std::string& name,
+                           const Deck& d, float fraction, Vec3 size) {
+    Vec3 local{0, d.top + size.y / 2, d.at(fraction)};
+    GameObject zone = kit::node(w, name, {}, c.root.position() + local);
+    auto& collider = zone.add<engine::Collider>();
+    collider.isTrigger = true;
+    collider.size = size;
+    GameObject marker = kit::box(w, name + "Marker", c.root, local, size, {0.2f, 0.9f, 0.3f});
+    marker.get<engine::Visual>()->color[3] = 0.25f;
+    return zone;
 }
 
 /// A vehicle drawn from a body and two wheels.
@@ -233,10 +244,10 @@ void buildStuntMode(engine::World& w) {
     {
         const BuiltCourse& c = built[1];
         Vec3 across{kDeckWidth, 4, 4};
-        zoneOn(w, c.root, "BikeChange2", c.decks[0], 0.7f, across).add<bikechange2>();
-        zoneOn(w, c.root, "BikeChange3", c.decks[1], 0.5f, across).add<bikechange3>();
-        zoneOn(w, c.root, "BikeChange4", c.decks[2], 0.2f, across).add<bikechange4>();
-        zoneOn(w, c.root, "BikeChange", c.decks[2], 0.7f, across).add<bikechange>();
+        alwaysArmedZone(w, c, "BikeChange2", c.decks[0], 0.7f, across).add<bikechange2>();
+        alwaysArmedZone(w, c, "BikeChange3", c.decks[1], 0.5f, across).add<bikechange3>();
+        alwaysArmedZone(w, c, "BikeChange4", c.decks[2], 0.2f, across).add<bikechange4>();
+        alwaysArmedZone(w, c, "BikeChange", c.decks[2], 0.7f, across).add<bikechange>();
     }
 
     // Level index 3 carries a passenger from the pick-up point on its long deck to the finish;
@@ -244,7 +255,9 @@ void buildStuntMode(engine::World& w) {
     {
         const BuiltCourse& c = built[3];
         const Deck& pickupDeck = c.decks[1];
-        zoneOn(w, c.root, "PickupZone", pickupDeck, 0.25f, {10, 4, 10}).add<StuntModetrigger1>();
+        // Armed with its course alone: on any other course the zone would only fill the bar
+        // and leave it on screen.
+        alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10}).add<StuntModetrigger1>();
         sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
                                 {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.25f) + 3}, kPassenger,
                                 {"Walking"});

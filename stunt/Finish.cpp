@@ -9,8 +9,8 @@ void Finish::onCollisionEnter(const engine::Collision& collision) {
     if (!collision.gameObject.compareTag("Player")) return;
     StuntController* level = StuntController::running();
     if (!level) return;
-    // A level that has already failed keeps its failure: the finish shows nothing.
-    if (!level->mayEnd(StuntEnd::Finish)) return;
+    // The arrival itself plays even on a level that has already failed; only its completion
+    // (the panel and its interstitial) gives way to the end that came first.
     particleeffect.setActive(true);
     level->biker.setActive(false);
     level->bikermodel.setActive(true);

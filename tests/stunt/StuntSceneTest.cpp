@@ -227,22 +227,42 @@ TEST_F(StuntScene, EveryCourseIsARideableCourse) {
     }
 }
 
+/// True when the volume stands over the course's lane, within the length of its decks.
+bool standsOnCourse(engine::World& w, GameObject volume, GameObject course) {
+    float zMax = std::numeric_limits<float>::lowest();
+    for (engine::Collider* c : under<engine::Collider>(w, course))
+        if (!c->isTrigger) zMax = std::max(zMax, boundsOf(c->gameObject()).hi.z);
+    Vec3 at = volume.position() - course.position();
+    return std::abs(at.x) < 6 && at.z > 0 && at.z < zMax;
+}
+
 TEST_F(StuntScene, CourseOneSwapsVehiclesAndCourseThreeCarriesThePassenger) {
     engine::World& w = game.world();
     GameObject swaps = sc->levels[1].LevelObject;
     GameObject passenger = sc->levels[3].LevelObject;
-    EXPECT_EQ(under<bikechange>(w, swaps).size(), 1u);
-    EXPECT_EQ(under<bikechange2>(w, swaps).size(), 1u);
-    EXPECT_EQ(under<bikechange3>(w, swaps).size(), 1u);
-    EXPECT_EQ(under<bikechange4>(w, swaps).size(), 1u);
-    EXPECT_EQ(w.componentsOfType<bikechange>().size(), 1u);
-    for (engine::Behaviour* b : w.behavioursOfType("bikechange3"))
-        EXPECT_TRUE(b->gameObject().get<engine::Collider>()->isTrigger);
+    std::vector<GameObject> volumes;
+    for (const char* type : {"bikechange", "bikechange2", "bikechange3", "bikechange4"}) {
+        SCOPED_TRACE(type);
+        std::vector<engine::Behaviour*> found = w.behavioursOfType(type);
+        ASSERT_EQ(found.size(), 1u);
+        volumes.push_back(found[0]->gameObject());
+        EXPECT_TRUE(standsOnCourse(w, found[0]->gameObject(), swaps));
+    }
 
-    auto zones = under<StuntModetrigger1>(w, passenger);
+    // The swaps are armed whichever course is played (none is shown yet here).
+    for (GameObject v : volumes) {
+        SCOPED_TRACE(v.name());
+        EXPECT_TRUE(v.get<engine::Collider>()->isTrigger);
+        EXPECT_TRUE(v.activeInHierarchy());
+    }
+
+    // The pick-up zone stands on course 3 and, like the swaps, is armed on every course.
+    auto zones = w.componentsOfType<StuntModetrigger1>();
     ASSERT_EQ(zones.size(), 1u);
-    EXPECT_EQ(w.componentsOfType<StuntModetrigger1>().size(), 1u);
-    EXPECT_TRUE(zones[0]->gameObject().get<engine::Collider>()->isTrigger);
+    GameObject zone = zones[0]->gameObject();
+    EXPECT_TRUE(zone.get<engine::Collider>()->isTrigger);
+    EXPECT_TRUE(zone.activeInHierarchy());
+    EXPECT_TRUE(standsOnCourse(w, zone, passenger));
     EXPECT_TRUE(isUnder(sc->stand1, passenger));
     EXPECT_TRUE(isUnder(sc->dropplayer, passenger));
     EXPECT_TRUE(isUnder(sc->gate.gameObject(), passenger));
@@ -250,7 +270,7 @@ TEST_F(StuntScene, CourseOneSwapsVehiclesAndCourseThreeCarriesThePassenger) {
     GameObject finish = under<Finish>(w, passenger)[0]->gameObject();
     Vec3 d = sc->dropplayer.position() - finish.position();
     EXPECT_LT(std::abs(d.z), 20);
-    Vec3 s = sc->stand1.position() - zones[0]->gameObject().position();
+    Vec3 s = sc->stand1.position() - zone.position();
     EXPECT_LT(s.length(), 10);
 }
 
