@@ -90,8 +90,8 @@ int runAutoplay(const DemoOptions& options, std::ostream& out, std::ostream& err
             if (!won) {
                 tap(world, "Home");
                 seconds(world, 1);
-                return err << "pillion: the built-in rider failed " << mode.name << " level " << level
-                           << "\n",
+                return err << "pillion: the built-in rider failed " << mode.name << " level "
+                           << level << "\n",
                        1;
             }
             ++completed;

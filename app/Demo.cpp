@@ -14,7 +14,8 @@ using namespace engine;
 int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     out << "Pillion is running headless (no window here): a built-in rider goes from the splash "
            "screen through the menus into a career level and rides its mission. The game's "
-           "trace follows." << std::endl;
+           "trace follows."
+        << std::endl;
     std::unique_ptr<Session> session = Session::open(options, out, err);
     if (!session) return 1;
     World& world = session->world;
@@ -22,7 +23,8 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     session->launch("Splash");
 
     auto fail = [&](const std::string& what) {
-        err << "pillion: the built-in rider is stuck: " << what << " (scene " << world.activeSceneName() << ")\n";
+        err << "pillion: the built-in rider is stuck: " << what << " (scene "
+            << world.activeSceneName() << ")\n";
         return 1;
     };
     seconds(world, 8.5);
@@ -33,7 +35,8 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     if (!tap(world, "CareerMode")) return fail("no career button");
     seconds(world, 3.5);
     int level = std::clamp(store->getInt("UnlockedLevel", 1) - 1, 0, 5);
-    if (!tap(world, "PlayLevel", level)) return fail("no button for level " + std::to_string(level));
+    if (!tap(world, "PlayLevel", level))
+        return fail("no button for level " + std::to_string(level));
     seconds(world, 3.5);
     if (!tap(world, "difficultybtn")) return fail("no difficulty button");
     seconds(world, 3.5);
@@ -51,12 +54,16 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     }
     seconds(world, 1);
     bool won = gc->levelComplete.activeSelf();
-    out << "career level " << level << (won ? " complete" : " failed") << ", timer " << gc->timerTxT->text << "\n";
-    if (won) tap(world, "next");
-    else tap(world, "restart");
+    out << "career level " << level << (won ? " complete" : " failed") << ", timer "
+        << gc->timerTxT->text << "\n";
+    if (won)
+        tap(world, "next");
+    else
+        tap(world, "restart");
     seconds(world, 1);
-    out << "save folder " << session->folder().string() << ": Selectedlevel " << store->getInt("Selectedlevel", 0)
-        << ", UnlockedLevel " << store->getInt("UnlockedLevel", 1) << "\n";
+    out << "save folder " << session->folder().string() << ": Selectedlevel "
+        << store->getInt("Selectedlevel", 0) << ", UnlockedLevel "
+        << store->getInt("UnlockedLevel", 1) << "\n";
     return 0;
 }
 

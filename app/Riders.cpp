@@ -85,17 +85,20 @@ private:
     /// The next point on the way from p to t along the street grid.
     static Vec3 waypoint(Vec3 p, Vec3 t) {
         bool vertical = street(p.x), horizontal = street(p.z);
-        if ((vertical && std::abs(p.x - t.x) < 0.5f) || (horizontal && std::abs(p.z - t.z) < 0.5f)) return t;
+        if ((vertical && std::abs(p.x - t.x) < 0.5f) || (horizontal && std::abs(p.z - t.z) < 0.5f))
+            return t;
         if (vertical && horizontal) {
             if (street(t.x)) return {t.x, 0, snap(p.z)};  // along this cross street to t's street
             return {snap(p.x), 0, t.z};
         }
         // Between crossings: ride on to the crossing that lies towards the target.
         if (vertical) {
-            float z = t.z > p.z ? std::ceil(p.z / kStreet) * kStreet : std::floor(p.z / kStreet) * kStreet;
+            float z = t.z > p.z ? std::ceil(p.z / kStreet) * kStreet
+                                : std::floor(p.z / kStreet) * kStreet;
             return {snap(p.x), 0, z};
         }
-        float x = t.x > p.x ? std::ceil(p.x / kStreet) * kStreet : std::floor(p.x / kStreet) * kStreet;
+        float x =
+            t.x > p.x ? std::ceil(p.x / kStreet) * kStreet : std::floor(p.x / kStreet) * kStreet;
         return {x, 0, snap(p.z)};
     }
 
@@ -104,15 +107,14 @@ private:
         if (gc.mobile.activeSelf())
             for (Behaviour* b : runtime().behavioursOfType("Lvl1Trigger"))
                 if (b->gameObject().activeInHierarchy()) return b->gameObject();
-        for (GameObject o : {gc.trigger1, gc.trigger2, gc.trigger3, gc.lvl2trigger2, gc.lvl3trigger2,
-                             gc.lvl4trigger1, gc.lvl6trigger1})
+        for (GameObject o : {gc.trigger1, gc.trigger2, gc.trigger3, gc.lvl2trigger2,
+                             gc.lvl3trigger2, gc.lvl4trigger1, gc.lvl6trigger1})
             if (o.exists() && o.activeInHierarchy()) return o;
         for (Behaviour* b : runtime().behavioursOfType("lvlcompletetrigger"))
             if (b->gameObject().activeInHierarchy()) return b->gameObject();
         return {};
     }
 };
-
 
 /// The stunt rider: to the course's pick-up zone while it is there (waiting for the
 /// passenger), then over the course to its finish.
@@ -165,8 +167,8 @@ public:
 
 private:
     const std::vector<Vec3>* line(RaceController& rc) {
-        for (GameObject rival : {rc.lvl1enemy, rc.lvl2enemy1, rc.lvl3enemy1, rc.lvl4enemy1, rc.lvl5enemy1,
-                                 rc.lvl6enemy1}) {
+        for (GameObject rival : {rc.lvl1enemy, rc.lvl2enemy1, rc.lvl3enemy1, rc.lvl4enemy1,
+                                 rc.lvl5enemy1, rc.lvl6enemy1}) {
             if (!rival.exists() || !rival.activeInHierarchy()) continue;
             if (SplineFollower* f = rival.get<SplineFollower>().get()) return &f->path;
         }
@@ -202,12 +204,14 @@ bool tap(World& w, const std::string& op, std::optional<int> arg) {
     return false;
 }
 
-
 void addRider(World& w, const std::string& scene) {
     GameObject rider = w.createObject("BuiltInRider");
-    if (scene == "GamePlay") rider.add<CareerRider>();
-    else if (scene == "StuntMode") rider.add<StuntRider>();
-    else if (scene == "RaceMode") rider.add<RaceRider>();
+    if (scene == "GamePlay")
+        rider.add<CareerRider>();
+    else if (scene == "StuntMode")
+        rider.add<StuntRider>();
+    else if (scene == "RaceMode")
+        rider.add<RaceRider>();
 }
 
 }  // namespace app

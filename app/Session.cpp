@@ -26,15 +26,16 @@ std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream&
     World& world = s->world;
     world.trace().setKeepLines(false);
     world.trace().setListener([&out](std::string_view line) { out << line << std::endl; });
-    s->store_ = KeyValueStore::open(s->folder_, [&world](std::string_view l) { world.logError(l); },
-                                    &failure);
+    s->store_ = KeyValueStore::open(
+        s->folder_, [&world](std::string_view l) { world.logError(l); }, &failure);
     if (!s->store_) {
         err << "pillion: cannot use the save folder " << s->folder_ << ": " << failure << "\n";
         return nullptr;
     }
     s->app_ = std::make_unique<HeadlessApp>(world.trace(), s->online_);
     s->network_ = std::make_unique<SimulatedAdNetwork>(
-        world.trace(), FrameClock{[&world] { return world.currentFrame(); }, [&world] { return world.fps(); }},
+        world.trace(),
+        FrameClock{[&world] { return world.currentFrame(); }, [&world] { return world.fps(); }},
         s->adSettings);
     world.setServices({s->store_.get(), s->network_.get(), s->app_.get()});
     scenes::registerScenes(world.scenes());
@@ -42,7 +43,9 @@ std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream&
     return s;
 }
 
-Session::~Session() { world.shutdown(); }
+Session::~Session() {
+    world.shutdown();
+}
 
 void Session::launch(const std::string& firstScene) {
     world.launch([this](World& w) { scenes::makeLaunchObjects(w, ads_); }, firstScene);

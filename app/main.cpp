@@ -14,7 +14,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] [--frames N --screenshot F.ppm]\n"
+    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
+                 "[--frames N --screenshot F.ppm]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
                  "       pillion autoplay [--data-dir DIR]\n";
@@ -34,8 +35,10 @@ int main(int argc, char** argv) {
         app::ScenarioOptions options;
         std::vector<std::string> files;
         for (const std::string& a : args) {
-            if (a == "--trace") options.printTrace = true;
-            else files.push_back(a);
+            if (a == "--trace")
+                options.printTrace = true;
+            else
+                files.push_back(a);
         }
         if (files.empty()) return usage();
         return app::runScenarios(files, options, std::cout);
@@ -43,14 +46,21 @@ int main(int argc, char** argv) {
     if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--data-dir" && i + 1 < args.size()) options.dataDir = args[++i];
-            else if (args[i] == "--ads-settings" && i + 1 < args.size()) options.adSettings = args[++i];
-            else if (args[i] == "--frames" && i + 1 < args.size()) options.frames = std::atoi(args[++i].c_str());
-            else if (args[i] == "--screenshot" && i + 1 < args.size()) options.screenshot = args[++i];
-            else if (args[i] == "--scene" && i + 1 < args.size()) options.firstScene = args[++i];
-            else return usage();
+            if (args[i] == "--data-dir" && i + 1 < args.size())
+                options.dataDir = args[++i];
+            else if (args[i] == "--ads-settings" && i + 1 < args.size())
+                options.adSettings = args[++i];
+            else if (args[i] == "--frames" && i + 1 < args.size())
+                options.frames = std::atoi(args[++i].c_str());
+            else if (args[i] == "--screenshot" && i + 1 < args.size())
+                options.screenshot = args[++i];
+            else if (args[i] == "--scene" && i + 1 < args.size())
+                options.firstScene = args[++i];
+            else
+                return usage();
         }
-        if (command == "play" && app::canPlayInWindow()) return app::playInWindow(options, std::cout, std::cerr);
+        if (command == "play" && app::canPlayInWindow())
+            return app::playInWindow(options, std::cout, std::cerr);
         if (!options.screenshot.empty()) {
             std::cerr << "pillion: no window here, so no screenshot\n";
             return 1;

@@ -1,8 +1,8 @@
 // Frame cost of the heaviest scenes, headless: the whole engine frame with every behaviour.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "platform/KeyValueStore.h"
 #include "platform/World.h"
@@ -14,14 +14,16 @@ namespace {
 
 struct Game {
     explicit Game(const char* scene) {
-        folder = std::filesystem::temp_directory_path() / ("pillion-bench-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("pillion-bench-" + std::to_string(::getpid()));
         store = engine::KeyValueStore::open(folder, {}, nullptr);
         world = std::make_unique<engine::World>();
         world->trace().setKeepLines(false);
         app = std::make_unique<engine::HeadlessApp>(world->trace(), online);
         ads = std::make_unique<engine::SimulatedAdNetwork>(
             world->trace(),
-            engine::FrameClock{[this] { return world->currentFrame(); }, [this] { return world->fps(); }},
+            engine::FrameClock{[this] { return world->currentFrame(); },
+                               [this] { return world->fps(); }},
             settings);
         world->setServices({store.get(), ads.get(), app.get()});
         scenes::registerScenes(world->scenes());
@@ -47,9 +49,15 @@ void frameOf(benchmark::State& state, const char* scene) {
     state.counters["objects"] = double(game.world->objectCount());
 }
 
-void BM_GamePlayFrame(benchmark::State& state) { frameOf(state, "GamePlay"); }
-void BM_StuntModeFrame(benchmark::State& state) { frameOf(state, "StuntMode"); }
-void BM_RaceModeFrame(benchmark::State& state) { frameOf(state, "RaceMode"); }
+void BM_GamePlayFrame(benchmark::State& state) {
+    frameOf(state, "GamePlay");
+}
+void BM_StuntModeFrame(benchmark::State& state) {
+    frameOf(state, "StuntMode");
+}
+void BM_RaceModeFrame(benchmark::State& state) {
+    frameOf(state, "RaceMode");
+}
 
 void BM_SceneLoad(benchmark::State& state) {
     Game game("GamePlay");

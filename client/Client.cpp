@@ -1,7 +1,7 @@
 #include "client/Client.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +51,10 @@ void pointer(engine::World& world, GameObject o, bool down) {
     for (auto& c : world.object(o.serial())->components) {
         auto* b = dynamic_cast<engine::Behaviour*>(c.get());
         if (!b || !b->enabled) continue;
-        if (down) b->onPointerDown();
-        else b->onPointerUp();
+        if (down)
+            b->onPointerDown();
+        else
+            b->onPointerUp();
     }
 }
 
@@ -62,11 +64,12 @@ void slideTo(engine::Slider* s, const UiHit& hit, float x) {
 }
 
 /// The riding controls are touch areas named after what they do.
-float heldControl(const std::vector<UiHit>& hits, const Press& press, float x, float y, const char* name) {
+float heldControl(const std::vector<UiHit>& hits, const Press& press, float x, float y,
+                  const char* name) {
     if (!press.down) return 0;
     for (const UiHit& h : hits)
-        if (h.object.exists() && h.object.name() == name && h.object.activeInHierarchy() && x >= h.x &&
-            x <= h.x + h.w && y >= h.y && y <= h.y + h.h)
+        if (h.object.exists() && h.object.name() == name && h.object.activeInHierarchy() &&
+            x >= h.x && x <= h.x + h.w && y >= h.y && y <= h.y + h.h)
             return 1;
     return 0;
 }
@@ -77,7 +80,9 @@ void writePpm(const std::string& path, int w, int h) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << w << " " << h << "\n255\n";
     for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) out.write(reinterpret_cast<const char*>(&px[(size_t(y) * size_t(w) + size_t(x)) * 4]), 3);
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<const char*>(&px[(size_t(y) * size_t(w) + size_t(x)) * 4]),
+                      3);
 }
 
 }  // namespace
@@ -98,8 +103,9 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow("Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         SDL_Quit();
@@ -156,8 +162,11 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
                         if (const UiHit* hit = topmostAt(renderer.hits(), px, py)) {
                             press.object = hit->object;
                             pointer(world, hit->object, true);
-                            if (auto* b = hit->object.get<engine::Button>().get(); b && b->interactable) b->click();
-                            if (auto* s = hit->object.get<engine::Slider>().get(); s && s->interactable) {
+                            if (auto* b = hit->object.get<engine::Button>().get();
+                                b && b->interactable)
+                                b->click();
+                            if (auto* s = hit->object.get<engine::Slider>().get();
+                                s && s->interactable) {
                                 press.slider = s;
                                 slideTo(s, *hit, px);
                             }
@@ -174,8 +183,10 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
                             for (const UiHit& hit : renderer.hits())
                                 if (hit.object == press.object) slideTo(press.slider, hit, px);
                     }
-                    if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && press.down) {
-                        if (!world.input().hasReport(0)) world.input().report(0, engine::TouchPhase::Ended, {px, py});
+                    if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT &&
+                        press.down) {
+                        if (!world.input().hasReport(0))
+                            world.input().report(0, engine::TouchPhase::Ended, {px, py});
                         pointer(world, press.object, false);
                         press = {};
                     }
@@ -202,13 +213,14 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
                 renderer.draw(world, w, h);
                 float H = float(h), W = float(w);
                 if (ads.bannerVisible && ads.bannerVisible())
-                    renderer.drawAdView(w, h, W - 468 * H / 720, H - 60 * H / 720, 468 * H / 720, 60 * H / 720,
-                                        "TEST BANNER AD");
+                    renderer.drawAdView(w, h, W - 468 * H / 720, H - 60 * H / 720, 468 * H / 720,
+                                        60 * H / 720, "TEST BANNER AD");
                 if (ads.mrecVisible && ads.mrecVisible())
                     renderer.drawAdView(w, h, 0, 0, 300 * H / 720, 250 * H / 720, "TEST MREC AD");
                 std::string shown = ads.showing();
                 if (!shown.empty())
-                    renderer.drawCard(w, h, "TEST AD (" + shown + ")", "Simulated ad network - tap to close");
+                    renderer.drawCard(w, h, "TEST AD (" + shown + ")",
+                                      "Simulated ad network - tap to close");
                 SDL_GL_SwapWindow(window);
                 ++frames;
                 if (options.quitRequested && options.quitRequested()) running = false;

@@ -159,7 +159,8 @@ Mesh upload(const std::vector<float>& data) {
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
@@ -188,10 +189,14 @@ std::vector<float> cubeData() {
 std::vector<float> cylinderData(int segments) {
     std::vector<float> d;
     for (int i = 0; i < segments; ++i) {
-        float a0 = 6.2831853f * float(i) / float(segments), a1 = 6.2831853f * float(i + 1) / float(segments);
-        Vec3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
+        float a0 = 6.2831853f * float(i) / float(segments),
+              a1 = 6.2831853f * float(i + 1) / float(segments);
+        Vec3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)},
+            p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
         Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-        auto put = [&](Vec3 p, float y, Vec3 nn) { d.insert(d.end(), {p.x, y, p.z, nn.x, nn.y, nn.z}); };
+        auto put = [&](Vec3 p, float y, Vec3 nn) {
+            d.insert(d.end(), {p.x, y, p.z, nn.x, nn.y, nn.z});
+        };
         put(p0, -0.5f, n0), put(p1, -0.5f, n1), put(p1, 0.5f, n1);
         put(p0, -0.5f, n0), put(p1, 0.5f, n1), put(p0, 0.5f, n0);
         put({0, 0, 0}, 0.5f, {0, 1, 0}), put(p0, 0.5f, {0, 1, 0}), put(p1, 0.5f, {0, 1, 0});
@@ -214,13 +219,14 @@ struct Renderer::Impl {
     void quads(const std::vector<float>& verts) {
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size() / 6));
     }
     static void rect(std::vector<float>& v, float x, float y, float w, float h, float u0 = 0,
                      float v0 = 0, float u1 = 0, float v1 = 0) {
-        float p[6][4] = {{x, y, u0, v1},     {x + w, y, u1, v1}, {x + w, y + h, u1, v0},
-                         {x, y, u0, v1},     {x + w, y + h, u1, v0}, {x, y + h, u0, v0}};
+        float p[6][4] = {{x, y, u0, v1}, {x + w, y, u1, v1},     {x + w, y + h, u1, v0},
+                         {x, y, u0, v1}, {x + w, y + h, u1, v0}, {x, y + h, u0, v0}};
         for (auto& q : p) v.insert(v.end(), {q[0], q[1], 0, q[2], q[3], 0});
     }
     void fill(float x, float y, float w, float h, const float* color) {
@@ -249,10 +255,11 @@ struct Renderer::Impl {
         for (char c : s) {
             if (c < 32 || c >= 127) continue;
             const stbtt_bakedchar& g = glyphs[size_t(c - 32)];
-            float gx = x + g.xoff * scale, gw = float(g.x1 - g.x0) * scale, gh = float(g.y1 - g.y0) * scale;
+            float gx = x + g.xoff * scale, gw = float(g.x1 - g.x0) * scale,
+                  gh = float(g.y1 - g.y0) * scale;
             float gy = baseline - (g.yoff * scale) - gh;
-            rect(v, gx, gy, gw, gh, float(g.x0) / kAtlas, float(g.y0) / kAtlas, float(g.x1) / kAtlas,
-                 float(g.y1) / kAtlas);
+            rect(v, gx, gy, gw, gh, float(g.x0) / kAtlas, float(g.y0) / kAtlas,
+                 float(g.x1) / kAtlas, float(g.y1) / kAtlas);
             x += g.xadvance * scale;
         }
         glUniform4fv(glGetUniformLocation(uiProgram, "uColor"), 1, color);
@@ -279,21 +286,24 @@ bool Renderer::init(const std::string& fontPath, std::string* error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
 
     std::ifstream in(fontPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     if (ttf.empty()) {
         if (error) *error = "cannot read the font " + fontPath;
         return false;
     }
     std::vector<unsigned char> atlas(size_t(Impl::kAtlas) * Impl::kAtlas);
-    stbtt_BakeFontBitmap(ttf.data(), 0, Impl::kBakedSize, atlas.data(), Impl::kAtlas, Impl::kAtlas, 32, 96,
-                         r.glyphs.data());
+    stbtt_BakeFontBitmap(ttf.data(), 0, Impl::kBakedSize, atlas.data(), Impl::kAtlas, Impl::kAtlas,
+                         32, 96, r.glyphs.data());
     glGenTextures(1, &r.font);
     glBindTexture(GL_TEXTURE_2D, r.font);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Impl::kAtlas, Impl::kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Impl::kAtlas, Impl::kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return true;
@@ -319,7 +329,8 @@ void Renderer::draw(engine::World& world, int width, int height) {
         fov = c->fieldOfView;
         break;
     }
-    Mat4 vp = perspective(fov, float(width) / float(std::max(height, 1)), 0.3f, 2000) * view(camRot, camPos);
+    Mat4 vp = perspective(fov, float(width) / float(std::max(height, 1)), 0.3f, 2000) *
+              view(camRot, camPos);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -389,7 +400,8 @@ void Renderer::drawCard(int width, int height, const std::string& title, const s
 
 namespace client {
 
-void Renderer::drawAdView(int width, int height, float x, float y, float w, float h, const std::string& text) {
+void Renderer::drawAdView(int width, int height, float x, float y, float w, float h,
+                          const std::string& text) {
     Impl& r = *impl_;
     glDisable(GL_DEPTH_TEST);
     glUseProgram(r.uiProgram);

@@ -29,7 +29,8 @@ public:
     /// Overlays drawn above everything (test ads): a dimmed full-screen card with text.
     void drawCard(int width, int height, const std::string& title, const std::string& line);
     /// A labelled test-ad view (banner, medium rectangle) in pixels.
-    void drawAdView(int width, int height, float x, float y, float w, float h, const std::string& text);
+    void drawAdView(int width, int height, float x, float y, float w, float h,
+                    const std::string& text);
     /// The UI rectangles of the last frame, topmost last.
     const std::vector<UiHit>& hits() const { return hits_; }
 

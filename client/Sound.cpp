@@ -46,7 +46,8 @@ struct Sound::Impl {
                 if (v.frequency <= 0) continue;
                 // A buzzing engine: a sawtooth with a little of its octave.
                 double t = v.phase;
-                s += v.gain * float((2 * (t - std::floor(t)) - 1) * 0.7 + std::sin(t * 4 * M_PI) * 0.3);
+                s += v.gain *
+                     float((2 * (t - std::floor(t)) - 1) * 0.7 + std::sin(t * 4 * M_PI) * 0.3);
                 v.phase += v.frequency / self->rate;
                 if (v.phase > 1e6) v.phase -= 1e6;
             }

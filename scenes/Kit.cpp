@@ -64,7 +64,8 @@ GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, 
 
 GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
                   std::initializer_list<const char*> params, bool active) {
-    GameObject o = cylinder(w, std::move(name), parent, position, {0.5f, 1.8f, 0.5f}, color, active);
+    GameObject o =
+        cylinder(w, std::move(name), parent, position, {0.5f, 1.8f, 0.5f}, color, active);
     animator(o, params);
     return o;
 }

@@ -38,8 +38,8 @@ GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, 
 GameObject canvas(World& w, std::string name = "Canvas");
 GameObject panel(World& w, std::string name, GameObject parent, Rect rect, Rgb color,
                  bool active = true, float alpha = 0.85f);
-engine::TextLabel& label(World& w, std::string name, GameObject parent, Rect rect,
-                         std::string text, float fontSize = 32);
+engine::TextLabel& label(World& w, std::string name, GameObject parent, Rect rect, std::string text,
+                         float fontSize = 32);
 /// A button with a caption, bound to an operation of a behaviour.
 engine::Button& button(World& w, std::string name, GameObject parent, Rect rect,
                        std::string caption, engine::Behaviour& target, std::string op,

@@ -5,13 +5,13 @@
 #include "ads/Initilize.h"
 #include "career/CareerTypes.h"
 #include "frontend/FrontendTypes.h"
-#include "race/RaceTypes.h"
-#include "stunt/StuntTypes.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
 #include "platform/Riding.h"
 #include "progress/Gamemanager.h"
+#include "race/RaceTypes.h"
 #include "scenes/Scenes.h"
+#include "stunt/StuntTypes.h"
 
 namespace scenes {
 
@@ -52,7 +52,8 @@ AdSettings loadAdSettings(const std::string& path, std::string* problems) {
                              : key == "Ads_UserId"         ? &s.Ads_UserId
                                                            : nullptr;
         if (!field) {
-            if (problems) *problems += path + ":" + std::to_string(n) + ": unknown key " + key + "\n";
+            if (problems)
+                *problems += path + ":" + std::to_string(n) + ": unknown key " + key + "\n";
             continue;
         }
         *field = value;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Activator.h"
+#include "platform/Riding.h"
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
-#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 

@@ -257,7 +257,8 @@ void buildStuntMode(engine::World& w) {
         const Deck& pickupDeck = c.decks[1];
         // Armed with its course alone: on any other course the zone would only fill the bar
         // and leave it on screen.
-        alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10}).add<StuntModetrigger1>();
+        alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10})
+            .add<StuntModetrigger1>();
         sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
                                 {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.25f) + 3}, kPassenger,
                                 {"Walking"});

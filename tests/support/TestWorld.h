@@ -1,8 +1,8 @@
 #pragma once
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/KeyValueStore.h"
 #include "platform/World.h"
