@@ -207,6 +207,11 @@ const PropertySpec* findProperty(const std::string& name) {
     return nullptr;
 }
 
+/// The tags a bare word in `enter`, `exit` and `collide` names an anonymous probe by.
+bool isTagWord(const std::string& s) {
+    return s == "Player" || s == "Enemy" || s == "Untagged";
+}
+
 bool isPartKind(const std::string& k) {
     return k == "label" || k == "animator" || k == "audio" || k == "spline" || k == "behaviour";
 }
@@ -400,7 +405,8 @@ struct Resolved {
     GameObject object;
     Component* part = nullptr;
     FieldRef field;
-    std::string why;  // for Nothing: what was missing
+    std::string why;          // for Nothing: what was missing
+    bool noneActive = false;  // Nothing because none of a type's instances is active
 
     GameObject asObject() const {
         if (kind == Kind::Object) return object;
@@ -521,7 +527,10 @@ public:
         scenes::registerScenes(world_->scenes());
         world_->setFps(60);
         if (options_.printTrace)
-            world_->trace().setListener([this](std::string_view l) { traceOut_ << l << "\n"; });
+            // Flushed line by line, so a watcher sees each line as it happens.
+            world_->trace().setListener([this](std::string_view l) {
+                traceOut_ << l << "\n" << std::flush;
+            });
         app_ = std::make_unique<HeadlessApp>(world_->trace(), online_);
         world_->setObjectsMadeHook(
             [this](const std::vector<GameObject>& roots) { applyData(roots); });
@@ -608,7 +617,10 @@ private:
     // ---- targets ----
     /// What a target names now; nothing (with the reason in `why`) when it names nothing
     /// that exists, and a problem when the script named something that cannot be.
-    Resolved resolve(const std::string& text) {
+    /// `noneActiveIsNothing`: a type with several instances none of which is active in the
+    /// hierarchy names nothing (for `expect ... exists`, where "is there one to speak of" is
+    /// the question) instead of being the script's error.
+    Resolved resolve(const std::string& text, bool noneActiveIsNothing = false) {
         TargetPath t = parseTarget(text, p_);
         if (p_) return nothing("");
         if (t.absolute) {
@@ -640,6 +652,16 @@ private:
                 return r;
             }
         }
+        if (t.accessors.empty() && t.children.empty() && isTagWord(t.head) && !types_.has(t.head)) {
+            // The anonymous probe a bare tag word stands for in `enter`, `exit` and `collide`.
+            auto it = anonymous_.find(t.head);
+            if (it == anonymous_.end() || !it->second.exists())
+                return nothing("no anonymous " + t.head + " probe");
+            Resolved r;
+            r.kind = Resolved::Kind::Object;
+            r.object = it->second;
+            return r;
+        }
         auto candidates = world_->behavioursOfType(t.head);
         if (candidates.empty()) {
             if (!types_.has(t.head)) {
@@ -660,7 +682,18 @@ private:
                 std::string list;
                 for (Behaviour* b : candidates)
                     list += (list.empty() ? "" : ", ") + objectPath(b->gameObject());
-                p_.fail(text + " is ambiguous: " + list);
+                if (active.empty()) {
+                    std::string why = "none of the " + std::to_string(candidates.size()) + " " +
+                                      t.head + " is active: " + list;
+                    if (noneActiveIsNothing) {
+                        Resolved r = nothing(why);
+                        r.noneActive = true;
+                        return r;
+                    }
+                    p_.fail(text + ": " + why);
+                } else {
+                    p_.fail(text + " is ambiguous: " + list);
+                }
                 return nothing("");
             }
             chosen = active[0];
@@ -734,7 +767,7 @@ private:
             if (!probe->second.exists()) p_.fail("probe " + token + " is gone");
             return probe->second;
         }
-        if (token == "Player" || token == "Enemy" || token == "Untagged") {
+        if (isTagWord(token)) {
             auto it = anonymous_.find(token);
             if (it != anonymous_.end() && it->second.exists()) return it->second;
             GameObject o = makeProbe("probe:" + token, token, {});
@@ -1115,13 +1148,13 @@ private:
         // expect TARGET ...
         if (t.size() < 3) return void(p_.fail("expect " + what + ": what about it?"));
         const std::string& prop = t[2];
-        Resolved r = resolve(what);
+        Resolved r = resolve(what, prop == "exists");
         if (p_) return;
         if (prop == "exists") {
             if (!want(4)) return;
             bool b = boolean(t[3], p_);
             bool have = r.kind != Resolved::Kind::Nothing;
-            if (!p_ && have != b) unmet(t, fmtBool(have));
+            if (!p_ && have != b) unmet(t, r.noneActive ? "false (" + r.why + ")" : fmtBool(have));
             return;
         }
         expectOn(t, r, what, prop);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -305,6 +306,9 @@ Ref<T> GameObject::get() const {
             for (auto& c : rec->components) {
                 if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t->serial(), site_);
             }
+            // A live object that no field names (a body met in a contact) lends its own name
+            // to the missing part, so each such object is its own place.
+            if (site_ == 0) return Ref<T>(0, internSite(rec->name));
         }
     }
     return Ref<T>(0, site_);
@@ -330,6 +334,12 @@ T* Ref<T>::operator->() const {
     reportEmptyHandle(site_, partTypeName<T>());
     // A detached stand-in absorbs the call; it is never part of any scene.
     static T standIn;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        // Its own handles are named after its class, so what the game goes on to do through
+        // it is reported by field ("Gamecontroller.Slider"), each place once.
+        static const bool named = (stampSites(T::kTypeName, standIn), true);
+        (void)named;
+    }
     return &standIn;
 }
 

@@ -241,6 +241,132 @@ TEST(ScenarioRunner, ProbeBodiesLiveUntilTheAppEndsAndMoveOnlyWithPhysicsOn) {
                     .passed);
 }
 
+// ---------------------------------------------------------------- targets of several instances
+
+TEST(ScenarioRunner, ATypeOfSeveralInstancesNeedsExactlyOneActive) {
+    const std::string barrels =
+        "/CareerLevels/Level1/Barrel, /CareerLevels/Level2/Barrel, /CareerLevels/Level3/Barrel, "
+        "/CareerLevels/Level4/Barrel, /CareerLevels/Level5/Barrel, /CareerLevels/Level6/Barrel";
+    // Before the first frame no level content is active: none of the six barrels is.
+    app::ScenarioResult none = run("start GamePlay\nexpect hitobjects active true");
+    EXPECT_EQ(none.message, "t.scn:2: hitobjects: none of the 6 hitobjects is active: " + barrels);
+    // Two levels' content active at once: ambiguous, for every command but `data`.
+    app::ScenarioResult two =
+        run("start GamePlay\nframe\nset Gamecontroller.levels[3].LevelObject active true\n"
+            "set hitobjects force 2");
+    EXPECT_EQ(two.message, "t.scn:4: hitobjects is ambiguous: " + barrels);
+    EXPECT_TRUE(run("data hitobjects.force 4\nstart GamePlay\nframe\n"
+                    "set Gamecontroller.levels[0].LevelObject active false\n"
+                    "set Gamecontroller.levels[3].LevelObject active true\n"
+                    "expect hitobjects.force is 4\n")
+                    .passed);
+    // `exists` asks whether the target names one: with none active it names none.
+    EXPECT_TRUE(run("start GamePlay\nexpect hitobjects exists false").passed);
+    app::ScenarioResult absent = run("start GamePlay\nexpect hitobjects.force exists true");
+    EXPECT_EQ(absent.message,
+              "t.scn:2: hitobjects.force exists true \u2014 false (none of the 6 "
+              "hitobjects is active: " +
+                  barrels + ")");
+    EXPECT_FALSE(run("start GamePlay\nframe\nset Gamecontroller.levels[3].LevelObject active "
+                     "true\nexpect hitobjects exists true")
+                     .passed);
+}
+
+// ---------------------------------------------------------------- tolerances
+
+TEST(ScenarioRunner, EachExpectationHoldsWithinItsOwnTolerance) {
+    const std::string setUp =
+        "start GamePlay\nframe\nset Gamecontroller.playerBike position 1 2 3\n"
+        "set Gamecontroller.playerBike rotation 10 20 30\n"
+        "set Gamecontroller.img value 0.5\nstore float musicVolume 0.5\n"
+        "body p Player 0 0 -3\nset hitobjects position 0 0 0\ncollide hitobjects p\n";
+    struct Case {
+        const char* line;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"expect Gamecontroller.playerBike position 1.0009 2 2.9991", true},
+        {"expect Gamecontroller.playerBike position 1.0011 2 3", false},
+        {"expect Gamecontroller.playerBike position 1 2 2.9989", false},
+        // Orientations within a thousandth of a degree, however the angles are written.
+        {"expect Gamecontroller.playerBike rotation 10.0005 20 30", true},
+        {"expect Gamecontroller.playerBike rotation 10 20.002 30", false},
+        {"expect Gamecontroller.playerBike rotation 370 -340 390", true},
+        {"expect Gamecontroller.img value 0.50009", true},
+        {"expect Gamecontroller.img value 0.50011", false},
+        {"expect Gamecontroller.value is 2.00009", true},
+        {"expect Gamecontroller.value is 1.99989", false},
+        {"expect Gamecontroller.timerTxT color 0.99991 1 1 1", true},
+        {"expect Gamecontroller.timerTxT color 1 1 0.99989 1", false},
+        {"expect p force 0 0 10.00009", true},
+        {"expect p force 0 0 10.00011", false},
+        {"expect store musicVolume 0.50009", true},
+        {"expect store musicVolume 0.49989", false},
+        {"expect timescale 1.00009", true},
+        {"expect volume 0.9998", false},
+    };
+    for (const Case& c : cases) {
+        app::ScenarioResult r = run(setUp + c.line);
+        EXPECT_EQ(r.passed, c.holds) << c.line << ": " << r.message;
+    }
+}
+
+TEST(ScenarioRunner, EveryFileRunsInAFreshGame) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("pillion-fresh-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    // The first file leaves a store, scene data, network settings, the device offline and
+    // a time scale of 0 behind; the next ones see none of it.
+    std::string first = write("first.scn",
+                              "store int UnlockedLevel 4\noffline\nsdk latency 5\nsdk init off\n"
+                              "data Gamecontroller.value 9\nstart GamePlay\n"
+                              "call Gamecontroller.timestop\n");
+    std::string second = write("second.scn",
+                               "expect store UnlockedLevel absent\nexpect timescale 1\n"
+                               "start GamePlay\nexpect Gamecontroller.value is 2\nframe 62\n"
+                               "expect sdk interstitial ready true\n");
+    std::string third = write("third.scn",
+                              "start LevelSelection\nframe\ncall levelSelection.rewardunlock 1\n"
+                              "expect store UnlockedLevel 2\n");
+    std::ostringstream out;
+    EXPECT_EQ(app::runScenarios({first, second, third}, {}, out), 0);
+    EXPECT_EQ(out.str(), "3 passed, 0 failed\n");
+    std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- --trace
+
+TEST(ScenarioRunner, TraceOptionPrintsEveryLineAsItHappensThenTheFailure) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("pillion-trace-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "t.scn").string();
+    std::ofstream(file) << "start MainMenu\nframe 2\ncall mainmenu.Exit\nstop\nstart GamePlay\n"
+                           "expect scene MainMenu\n";
+    std::ostringstream out;
+    app::ScenarioOptions options;
+    options.printTrace = true;
+    EXPECT_EQ(app::runScenarios({file}, options, out), 1);
+    const std::string expected =
+        "scene MainMenu\nsdk initialise\nsdk show banner YOUR_BANNER_AD_UNIT_ID\n"
+        "sdk hide mrec YOUR_MREC_AD_UNIT_ID\nsdk initialised\n";
+    EXPECT_EQ(out.str().rfind(expected, 0), 0u) << out.str();
+    // Every line once, in order, the failure after the lines that came before it.
+    const std::string tail = "quit\nscene GamePlay\n" + file +
+                             ":6: scene MainMenu \u2014 \"GamePlay\"\n0 passed, 1 failed\n";
+    ASSERT_GE(out.str().size(), tail.size());
+    EXPECT_EQ(out.str().substr(out.str().size() - tail.size()), tail) << out.str();
+    // Without the option only the failure and the closing line are printed.
+    std::ostringstream quiet;
+    EXPECT_EQ(app::runScenarios({file}, {}, quiet), 1);
+    EXPECT_EQ(quiet.str(), file + ":6: scene MainMenu \u2014 \"GamePlay\"\n0 passed, 1 failed\n");
+    std::filesystem::remove_all(dir);
+}
+
 // ---------------------------------------------------------------- robustness
 
 /// Random soup of the format's own words, numbers, targets and broken pieces: whatever it

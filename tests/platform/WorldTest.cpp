@@ -352,6 +352,45 @@ TEST_F(WorldTest, EmptyHandleUseIsOneFaultPerPlaceAndNeverACrash) {
     EXPECT_EQ(count("fault Recorder.gone: empty reference used"), 2);
 }
 
+/// A holder of handles reached through its static instance, as the game's triggers reach
+/// their level controller.
+struct Holder final : public Behaviour {
+    PILLION_BEHAVIOUR(Holder)
+public:
+    static StaticRef<Holder> instance;
+    GameObject target;
+    Ref<Slider> bar;
+    void reflect(Reflector& r) override {
+        r.field("instance", instance);
+        r.field("target", target);
+        r.field("bar", bar);
+    }
+};
+StaticRef<Holder> Holder::instance{"Holder.instance"};
+
+TEST_F(WorldTest, WhatIsDoneThroughAnEmptyInstanceOrOnAPartlessBodyIsNamedByPlace) {
+    for (int i = 0; i < 2; ++i) {
+        Holder& h = *Holder::instance;  // never created: a stand-in
+        h.target.setActive(true);
+        h.bar->setValue(3);
+    }
+    EXPECT_EQ(count("fault Holder.instance: empty reference used (Holder)"), 1);
+    EXPECT_EQ(count("fault Holder.target: empty reference used"), 1);
+    EXPECT_EQ(count("fault Holder.bar: empty reference used (Slider)"), 1);
+
+    // Two bodies met in contacts, neither with a rigid body: two places, one fault each.
+    GameObject a = world.createObject("BodyA");
+    GameObject b = world.createObject("BodyB");
+    for (int i = 0; i < 2; ++i) {
+        a.get<RigidBody>()->addForce({1, 0, 0});
+        b.get<RigidBody>()->addForce({1, 0, 0});
+    }
+    EXPECT_EQ(count("fault BodyA: empty reference used (Rigidbody)"), 1);
+    EXPECT_EQ(count("fault BodyB: empty reference used (Rigidbody)"), 1);
+    for (const std::string& l : world.trace().lines())
+        EXPECT_EQ(l.find("(unnamed)"), std::string::npos) << l;
+}
+
 // ---------------------------------------------------------------- physics step accumulator
 
 TEST_F(WorldTest, FiftyPhysicsStepsASecondAtAnyFrameRate) {
