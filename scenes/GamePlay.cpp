@@ -9,7 +9,6 @@
 #include "career/Nudges.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
-#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -117,18 +116,11 @@ void buildGamePlay(engine::World& w) {
     buildTown(w);
 
     // ---- The rider's bike, its models, passengers and engine sounds ----
-    GameObject bike = kit::node(w, "PlayerBike");
-    bike.setTag("Player");
-    auto& body = bike.add<engine::RigidBody>();
-    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
-    body.mass = 180;
-    bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
+    GameObject bike = kit::rideableBike(w);
     gc.playerBike = bike;
-    const std::array<Rgb, 3> bikeColours{
-        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
     for (int i = 0; i < 3; ++i) {
         gc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                    {0.6f, 0.9f, 2.0f}, bikeColours[size_t(i)], false));
+                                    {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false));
     }
     gc.player = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
                               {0.2f, 0.2f, 0.25f});
@@ -136,12 +128,10 @@ void buildGamePlay(engine::World& w) {
                                      {0.45f, 1.1f, 0.45f}, kPassenger, false);
     gc.sitingplayer2 = kit::cylinder(w, "SittingPassenger2", bike, {0, 1.4f, -0.7f},
                                      {0.45f, 1.1f, 0.45f}, kClient, false);
-    gc.hightsound = kit::node(w, "HighSound", bike);
-    kit::audio(gc.hightsound, "engine_high");
-    gc.lowsound = kit::node(w, "LowSound", bike);
-    kit::audio(gc.lowsound, "engine_low");
-    gc.idlesound = kit::node(w, "IdleSound", bike);
-    kit::audio(gc.idlesound, "engine_idle");
+    kit::EngineSounds engine = kit::engineSounds(w, bike);
+    gc.hightsound = engine.high;
+    gc.lowsound = engine.low;
+    gc.idlesound = engine.idle;
     GameObject camera = kit::node(w, "MainCamera", bike, {0, 3.5f, -7});
     camera.add<engine::Camera>();
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));

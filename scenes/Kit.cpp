@@ -1,5 +1,7 @@
 #include "scenes/Kit.h"
 
+#include "platform/Riding.h"
+
 namespace kit {
 
 using namespace engine;
@@ -150,6 +152,28 @@ Animator& animator(GameObject object, std::initializer_list<const char*> params)
     auto& a = object.add<Animator>();
     for (const char* p : params) a.declareBool(p);
     return a;
+}
+
+GameObject rideableBike(World& w, Vec3 position, Vec3 colliderCenter) {
+    GameObject bike = node(w, "PlayerBike", {}, position);
+    bike.setTag("Player");
+    bike.add<RigidBody>().mass = 180;
+    bike.add<Motorbike>();  // ridden by the player's throttle and steering
+    auto& collider = bike.add<Collider>();
+    collider.size = {0.8f, 1.2f, 2.1f};
+    collider.center = colliderCenter;
+    return bike;
+}
+
+EngineSounds engineSounds(World& w, GameObject bike) {
+    EngineSounds s;
+    s.high = node(w, "HighSound", bike);
+    audio(s.high, "engine_high");
+    s.low = node(w, "LowSound", bike);
+    audio(s.low, "engine_low");
+    s.idle = node(w, "IdleSound", bike);
+    audio(s.idle, "engine_idle");
+    return s;
 }
 
 void bind(Button& button, Behaviour& target, std::string op, std::vector<Arg> args) {

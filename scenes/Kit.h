@@ -50,6 +50,17 @@ engine::Image& image(World& w, std::string name, GameObject parent, Rect rect, R
                      bool active = true);
 engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = true);
 engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);
+/// The player's rideable bike: tagged "Player", a non-kinematic rigid body (180 kg), the
+/// throttle-and-steering rider and its box collider.
+GameObject rideableBike(World& w, Vec3 position = {}, Vec3 colliderCenter = {});
+/// The colours of the three selectable bikes, by bike index.
+inline constexpr Rgb kBikeColours[3] = {
+    {0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}};
+/// The three engine sounds (high, low, idle) as active children of the bike.
+struct EngineSounds {
+    GameObject high, low, idle;
+};
+EngineSounds engineSounds(World& w, GameObject bike);
 void bind(engine::Button& button, engine::Behaviour& target, std::string op,
           std::vector<engine::Arg> args = {});
 void bind(engine::Slider& slider, engine::Behaviour& target, std::string op);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/Activator.h"
-#include "platform/Riding.h"
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
 #include "scenes/Kit.h"
@@ -233,26 +232,16 @@ void buildRaceMode(engine::World& w) {
     triggers.trigger3.add<Enemylap>();
 
     // ---- The player's bike on the grid, its models, engine sounds, camera and rain ----
-    GameObject bike = kit::node(w, "PlayerBike", {}, kPlayerGrid);
-    bike.setTag("Player");
-    bike.add<engine::RigidBody>().mass = 180;
-    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
-    auto& bikeCollider = bike.add<engine::Collider>();
-    bikeCollider.size = {0.8f, 1.2f, 2.1f};
-    bikeCollider.center = {0, 0.6f, 0};
-    const std::array<Rgb, 3> bikeColours{
-        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
+    GameObject bike = kit::rideableBike(w, kPlayerGrid, {0, 0.6f, 0});
     for (int i = 0; i < 3; ++i) {
         rc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                    {0.6f, 0.9f, 2.0f}, bikeColours[size_t(i)], false));
+                                    {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false));
     }
     kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
-    rc.hightsound = kit::node(w, "HighSound", bike);
-    kit::audio(rc.hightsound, "engine_high");
-    rc.lowsound = kit::node(w, "LowSound", bike);
-    kit::audio(rc.lowsound, "engine_low");
-    rc.idlesound = kit::node(w, "IdleSound", bike);
-    kit::audio(rc.idlesound, "engine_idle");
+    kit::EngineSounds engine = kit::engineSounds(w, bike);
+    rc.hightsound = engine.high;
+    rc.lowsound = engine.low;
+    rc.idlesound = engine.idle;
     GameObject camera = kit::node(w, "MainCamera", bike, {0, 3.5f, -7});
     camera.add<engine::Camera>();
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Activator.h"
-#include "platform/Riding.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 #include "stunt/BikeChange.h"
@@ -181,18 +180,11 @@ void buildStuntMode(engine::World& w) {
     auto& sc = controllerObject.add<StuntController>();
 
     // ---- The rider's bike, its models, the alternative vehicles and engine sounds ----
-    GameObject bike = kit::node(w, "PlayerBike");
-    bike.setTag("Player");
-    auto& body = bike.add<engine::RigidBody>();
-    bike.add<engine::Motorbike>();  // ridden by the player's throttle and steering
-    body.mass = 180;
-    bike.add<engine::Collider>().size = {0.8f, 1.2f, 2.1f};
+    GameObject bike = kit::rideableBike(w);
     sc.playerBike = bike;
-    const std::array<Rgb, 3> bikeColours{
-        {{0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}}};
-    for (size_t i = 0; i < bikeColours.size(); ++i)
-        sc.Bikes.push_back(
-            vehicle(w, "Bike" + std::to_string(i), bike, {0.5f, 0.7f, 1.9f}, bikeColours[i], 1.4f));
+    for (int i = 0; i < 3; ++i)
+        sc.Bikes.push_back(vehicle(w, "Bike" + std::to_string(i), bike, {0.5f, 0.7f, 1.9f},
+                                   kit::kBikeColours[i], 1.4f));
     sc.bike1 = vehicle(w, "Quad", bike, {1.2f, 0.8f, 1.9f}, {0.2f, 0.6f, 0.2f}, 1.3f);
     sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, 2.0f);
     sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, 1.1f);
@@ -206,12 +198,10 @@ void buildStuntMode(engine::World& w) {
              {0.95f, 0.75f, 0.1f});
     sc.sitting1 = kit::cylinder(w, "SittingPassenger", bike, {0, 0.9f, -0.7f}, {0.45f, 1.1f, 0.45f},
                                 kPassenger, false);
-    sc.hightsound = kit::node(w, "HighSound", bike);
-    kit::audio(sc.hightsound, "engine_high");
-    sc.lowsound = kit::node(w, "LowSound", bike);
-    kit::audio(sc.lowsound, "engine_low");
-    sc.idlesound = kit::node(w, "IdleSound", bike);
-    kit::audio(sc.idlesound, "engine_idle");
+    kit::EngineSounds engine = kit::engineSounds(w, bike);
+    sc.hightsound = engine.high;
+    sc.lowsound = engine.low;
+    sc.idlesound = engine.idle;
     GameObject camera = kit::node(w, "MainCamera", bike, {0, 4, -9});
     camera.add<engine::Camera>();
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
