@@ -11,46 +11,13 @@
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UnwiredFields.h"
 
 namespace {
 
 using engine::FieldRef;
 using engine::GameObject;
 using engine::Vec3;
-
-/// Lists every handle of a reflection table that points at nothing, by its path.
-class UnwiredFields : public engine::Reflector {
-public:
-    std::vector<std::string> missing;
-
-protected:
-    void onField(std::string_view name, FieldRef ref) override { check(std::string(name), ref); }
-
-private:
-    void check(const std::string& path, const FieldRef& ref) {
-        switch (ref.kind) {
-            case FieldRef::Kind::Object:
-                if (!static_cast<GameObject*>(ref.ptr)->exists()) missing.push_back(path);
-                break;
-            case FieldRef::Kind::Part:
-                if (!engine::resolveComponent(ref.serialOf(ref.ptr))) missing.push_back(path);
-                break;
-            case FieldRef::Kind::Array:
-                if (ref.size(ref.ptr) == 0) missing.push_back(path + " (empty)");
-                for (size_t i = 0; i < ref.size(ref.ptr); ++i)
-                    check(path + "[" + std::to_string(i) + "]", ref.element(ref.ptr, i));
-                break;
-            case FieldRef::Kind::Record: {
-                UnwiredFields inner;
-                ref.reflect(ref.ptr, inner);
-                for (const std::string& m : inner.missing) missing.push_back(path + "." + m);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-};
 
 /// True when p lies on the footprint of the box drawn by `o` (its Visual), seen from above.
 bool onFootprint(GameObject o, Vec3 p, float margin = 0) {
