@@ -17,7 +17,6 @@
 
 namespace {
 
-using engine::FieldRef;
 using engine::GameObject;
 using engine::Vec3;
 

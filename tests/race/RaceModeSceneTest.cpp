@@ -15,7 +15,6 @@
 
 namespace {
 
-using engine::FieldRef;
 using engine::GameObject;
 using engine::Vec3;
 
