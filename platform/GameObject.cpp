@@ -1,0 +1,212 @@
+#include "platform/Handle.h"
+
+#include <atomic>
+#include <unordered_map>
+
+#include "platform/World.h"
+
+namespace engine {
+
+namespace {
+std::atomic<Serial> g_nextSerial{1};
+
+struct SiteTable {
+    std::vector<std::string> names{"(unnamed)"};
+    std::unordered_map<std::string, SiteId> ids;
+};
+SiteTable& sites() {
+    static SiteTable table;
+    return table;
+}
+}  // namespace
+
+Serial newSerial() {
+    return g_nextSerial++;
+}
+
+SiteId internSite(std::string_view name) {
+    SiteTable& t = sites();
+    auto it = t.ids.find(std::string(name));
+    if (it != t.ids.end()) return it->second;
+    SiteId id = SiteId(t.names.size());
+    t.names.emplace_back(name);
+    t.ids.emplace(std::string(name), id);
+    return id;
+}
+
+const std::string& siteName(SiteId site) {
+    SiteTable& t = sites();
+    return site < t.names.size() ? t.names[site] : t.names[0];
+}
+
+void reportEmptyHandle(SiteId site, std::string_view what) {
+    if (World* w = World::current()) {
+        std::string msg = "empty reference used";
+        if (!what.empty()) msg += std::string(" (") + std::string(what) + ")";
+        w->fault(siteName(site), msg);
+    }
+}
+
+Component* resolveComponent(Serial serial) {
+    World* w = World::current();
+    return w ? w->component(serial) : nullptr;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+namespace {
+World::ObjectRec* rec(Serial s) {
+    World* w = World::current();
+    return w ? w->object(s) : nullptr;
+}
+const std::string& emptyString() {
+    static const std::string e;
+    return e;
+}
+Quat worldRotationOf(const World::ObjectRec* r) {
+    Quat q = r->localRotation;
+    for (auto* p = rec(r->parent); p; p = rec(p->parent)) q = p->localRotation * q;
+    return q;
+}
+Vec3 worldPositionOf(const World::ObjectRec* r) {
+    Vec3 pos = r->localPosition;
+    for (auto* p = rec(r->parent); p; p = rec(p->parent))
+        pos = p->localRotation.rotate(pos) + p->localPosition;
+    return pos;
+}
+}  // namespace
+
+bool GameObject::exists() const {
+    return rec(serial_) != nullptr;
+}
+
+bool GameObject::check(std::string_view what) const {
+    if (exists()) return true;
+    reportEmptyHandle(site_, what);
+    return false;
+}
+
+const std::string& GameObject::name() const {
+    auto* r = rec(serial_);
+    return r ? r->name : emptyString();
+}
+const std::string& GameObject::tag() const {
+    auto* r = rec(serial_);
+    return r ? r->tag : emptyString();
+}
+void GameObject::setTag(std::string tag) const {
+    if (check("")) rec(serial_)->tag = std::move(tag);
+}
+bool GameObject::activeSelf() const {
+    if (!check("")) return false;
+    return rec(serial_)->activeSelf;
+}
+bool GameObject::activeInHierarchy() const {
+    if (!check("")) return false;
+    return World::current()->activeInHierarchy(serial_);
+}
+void GameObject::setActive(bool active) const {
+    if (check("")) World::current()->setActive(serial_, active);
+}
+GameObject GameObject::parent() const {
+    auto* r = rec(serial_);
+    return r ? GameObject(r->parent) : GameObject();
+}
+std::vector<GameObject> GameObject::children() const {
+    std::vector<GameObject> out;
+    if (auto* r = rec(serial_))
+        for (Serial c : r->children) out.emplace_back(c);
+    return out;
+}
+GameObject GameObject::find(std::string_view name) const {
+    std::string place = siteName(site_) + "/" + std::string(name);
+    if (!check("")) return GameObject(0, internSite(place));
+    GameObject at = *this;
+    while (!name.empty()) {
+        size_t slash = name.find('/');
+        std::string_view part = name.substr(0, slash);
+        GameObject next(0, internSite(place));
+        for (GameObject c : at.children()) {
+            if (c.name() == part) {
+                next = GameObject(c.serial(), internSite(place));
+                break;
+            }
+        }
+        if (!next.exists()) return next;
+        at = next;
+        name = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+    }
+    return at;
+}
+Vec3 GameObject::position() const {
+    if (!check("")) return {};
+    return worldPositionOf(rec(serial_));
+}
+void GameObject::setPosition(Vec3 p) const {
+    if (!check("")) return;
+    auto* r = rec(serial_);
+    if (auto* par = rec(r->parent)) {
+        Vec3 pp = worldPositionOf(par);
+        Quat pq = worldRotationOf(par);
+        r->localPosition = pq.conjugate().rotate(p - pp);
+    } else {
+        r->localPosition = p;
+    }
+}
+Quat GameObject::rotation() const {
+    if (!check("")) return {};
+    return worldRotationOf(rec(serial_));
+}
+void GameObject::setRotation(const Quat& q) const {
+    if (!check("")) return;
+    auto* r = rec(serial_);
+    if (auto* par = rec(r->parent))
+        r->localRotation = (worldRotationOf(par).conjugate() * q).normalized();
+    else
+        r->localRotation = q.normalized();
+}
+Vec3 GameObject::eulerAngles() const {
+    return rotation().toEuler();
+}
+void GameObject::setEulerAngles(Vec3 d) const {
+    setRotation(Quat::fromEuler(d));
+}
+Vec3 GameObject::localPosition() const {
+    auto* r = rec(serial_);
+    return r ? r->localPosition : Vec3{};
+}
+void GameObject::setLocalPosition(Vec3 p) const {
+    if (check("")) rec(serial_)->localPosition = p;
+}
+Quat GameObject::localRotation() const {
+    auto* r = rec(serial_);
+    return r ? r->localRotation : Quat{};
+}
+void GameObject::setLocalRotation(const Quat& q) const {
+    if (check("")) rec(serial_)->localRotation = q.normalized();
+}
+Vec3 GameObject::localScale() const {
+    auto* r = rec(serial_);
+    return r ? r->localScale : Vec3{1, 1, 1};
+}
+void GameObject::setLocalScale(Vec3 s) const {
+    if (check("")) rec(serial_)->localScale = s;
+}
+void GameObject::rotate(Vec3 axis, float degrees, bool worldSpace) const {
+    if (!check("")) return;
+    auto* r = rec(serial_);
+    Quat turn = Quat::fromAxisAngle(axis, degrees);
+    if (!worldSpace) {
+        r->localRotation = (r->localRotation * turn).normalized();
+    } else {
+        setRotation(turn * rotation());
+    }
+}
+void GameObject::destroy() const {
+    if (check("")) World::current()->destroy(serial_);
+}
+void GameObject::dontDestroyOnLoad() const {
+    if (check("")) World::current()->markPersistent(serial_);
+}
+
+}  // namespace engine
