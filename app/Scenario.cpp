@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "platform/KeyValueStore.h"
+#include "platform/PlayerInput.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessApp.h"
@@ -1169,9 +1170,9 @@ private:
         auto flag = [&](size_t i) { return boolean(t[i], p_); };
         // Check the shape of the line before looking at what the target came to.
         static const std::map<std::string, size_t> kSizes{
-            {"active", 4},       {"text", 4},     {"value", 4},    {"is", 4},
-            {"interactable", 4}, {"enabled", 5},  {"anim", 5},     {"kinematic", 4},
-            {"color", 7},        {"position", 6}, {"rotation", 6}, {"force", 6}};
+            {"active", 4},   {"text", 4},  {"value", 4},     {"is", 4},    {"interactable", 4},
+            {"enabled", 5},  {"anim", 5},  {"kinematic", 4}, {"color", 7}, {"position", 6},
+            {"rotation", 6}, {"force", 6}, {"between", 5},   {"near", 7},  {"upright", 4}};
         auto size = kSizes.find(prop);
         if (size == kSizes.end()) return void(p_.fail("unknown expectation " + prop));
         if (!want(size->second)) return;
@@ -1187,7 +1188,7 @@ private:
             auto* l = partFrom<TextLabel>(r);
             if (!l) return void(p_.fail(what + " has no text label"));
             if (l->text != t[3]) unmet(t, quote(l->text));
-        } else if (prop == "value") {
+        } else if (prop == "value" || prop == "between") {
             double have;
             if (r.kind == Resolved::Kind::Field) {
                 if (r.field.kind == FieldRef::Kind::Float)
@@ -1205,7 +1206,25 @@ private:
             } else {
                 return void(p_.fail(what + " has no slider or image"));
             }
-            expectNear(t, have, t[3], 1e-4);
+            if (prop == "value") return expectNear(t, have, t[3], 1e-4);
+            double lo = number(t[3], p_), hi = number(t[4], p_);
+            if (!p_ && !(have >= lo && have <= hi)) unmet(t, fmt(have));
+        } else if (prop == "near") {
+            Vec3 w = vec3(t, 3);
+            double radius = number(t[6], p_);
+            if (p_) return;
+            if (!o.exists()) return void(p_.fail(what + " is not a scene object"));
+            Vec3 p = o.position();
+            if (!((p - w).length() <= radius)) unmet(t, fmt(p.x) + " " + fmt(p.y) + " " + fmt(p.z));
+        } else if (prop == "upright") {
+            double limit = number(t[3], p_);
+            if (p_) return;
+            if (!o.exists()) return void(p_.fail(what + " is not a scene object"));
+            Vec3 up = o.rotation().rotate({0, 1, 0});
+            double tilt = std::acos(std::clamp(double(up.y) / std::max(1e-9, double(up.length())),
+                                               -1.0, 1.0)) *
+                          180 / 3.14159265358979;
+            if (!(tilt <= limit)) unmet(t, fmt(tilt) + " degrees from upright");
         } else if (prop == "is") {
             if (r.kind != Resolved::Kind::Field)
                 return void(p_.fail(what + " is not a plain field"));
@@ -1415,13 +1434,12 @@ private:
             call(t);
         } else if (c == "press") {
             if (!want(2, 2)) return;
-            auto* b = needPart<Button>(t[1], "button");
-            if (b && b->gameObject().activeInHierarchy() && b->interactable) b->click();
+            if (auto* b = needPart<Button>(t[1], "button")) pressButton(*world_, b->gameObject());
         } else if (c == "slide") {
             if (!want(3, 3)) return;
             auto* s = needPart<Slider>(t[1], "slider");
             float x = numberF(t[2], p_);
-            if (!p_ && s->gameObject().activeInHierarchy() && s->interactable) s->setValue(x);
+            if (!p_) engine::slide(*world_, s->gameObject(), x);
         } else if (c == "pointer") {
             pointer(t);
         } else if (c == "touch") {
@@ -1479,17 +1497,11 @@ private:
         if (t.size() != 3) return void(p_.fail("pointer: wrong number of arguments"));
         if (t[1] != "down" && t[1] != "up") return void(p_.fail("pointer down|up TARGET"));
         GameObject o = needObject(t[2]);
-        if (p_ || !o.activeInHierarchy()) return;
-        std::vector<Serial> parts;
-        for (auto& comp : world_->object(o.serial())->components) parts.push_back(comp->serial());
-        for (Serial s : parts) {
-            auto* b = dynamic_cast<Behaviour*>(world_->component(s));
-            if (!b || !b->enabled || !o.activeInHierarchy()) continue;
-            if (t[1] == "down")
-                b->onPointerDown();
-            else
-                b->onPointerUp();
-        }
+        if (p_) return;
+        if (t[1] == "down")
+            pointerDown(*world_, o);
+        else
+            pointerUp(*world_, o);
     }
 
     void touch(const std::vector<std::string>& t) {

@@ -9,70 +9,15 @@
 #include <ostream>
 #include <vector>
 
+#include "client/InputRouter.h"
 #include "client/Renderer.h"
 #include "client/Sound.h"
-#include "platform/Riding.h"
 
 namespace client {
 
 using engine::GameObject;
 
 namespace {
-
-/// What the pointer is holding down.
-struct Press {
-    bool down = false;
-    GameObject object;  // the UI object it went down on
-    engine::Slider* slider = nullptr;
-};
-
-const UiHit* topmostAt(const std::vector<UiHit>& hits, float x, float y) {
-    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-        if (!it->object.exists() || !it->object.activeInHierarchy()) continue;
-        if (x >= it->x && x <= it->x + it->w && y >= it->y && y <= it->y + it->h) {
-            // Labels over a button belong to the button: prefer something that reacts.
-            GameObject o = it->object;
-            for (GameObject at = o; at.exists(); at = at.parent()) {
-                if (at.get<engine::Button>().get() || at.get<engine::Slider>().get()) {
-                    static UiHit found;
-                    found = *it;
-                    found.object = at;
-                    return &found;
-                }
-            }
-            if (o.get<engine::Visual>()->color[3] > 0.05f) return &*it;
-        }
-    }
-    return nullptr;
-}
-
-void pointer(engine::World& world, GameObject o, bool down) {
-    if (!o.exists() || !o.activeInHierarchy()) return;
-    for (auto& c : world.object(o.serial())->components) {
-        auto* b = dynamic_cast<engine::Behaviour*>(c.get());
-        if (!b || !b->enabled) continue;
-        if (down)
-            b->onPointerDown();
-        else
-            b->onPointerUp();
-    }
-}
-
-void slideTo(engine::Slider* s, const UiHit& hit, float x) {
-    float f = std::clamp((x - hit.x) / std::max(hit.w, 1.0f), 0.0f, 1.0f);
-    s->setValue(s->minValue() + f * (s->maxValue() - s->minValue()));
-}
-
-/// The riding controls are touch areas named after what they do.
-float heldControl(const std::vector<UiHit>& hits, const Press& press, float x, float y,
-                  const char* name) {
-    if (!press.down) return 0;
-    for (const UiHit& h : hits)
-        if (h.object.exists() && h.object.name() == name && h.object.activeInHierarchy() &&
-            x >= h.x && x <= h.x + h.w && y >= h.y && y <= h.y + h.h)
-            return 1;
-    return 0;
-}
 
 void writePpm(const std::string& path, int w, int h) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
@@ -131,8 +76,9 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
             world.setFps(60);
             Sound sound;
             sound.open();  // a machine without sound plays silently
-            Press press;
-            float px = 0, py = 0;
+            InputRouter input(world, ads);
+            // Touches arrive as fingers of their own; the mouse copies would double them.
+            SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
             bool running = true;
             int frames = 0;
             const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -146,68 +92,11 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
                         world.applicationPause(true);
                     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                         world.applicationPause(false);
-                    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-                        int ww, wh;
-                        SDL_GetWindowSize(window, &ww, &wh);
-                        px = float(e.button.x) * float(w) / float(ww);
-                        py = float(h) - float(e.button.y) * float(h) / float(wh);
-                        press = {};
-                        press.down = true;
-                        if (!ads.showing().empty()) {
-                            ads.close();
-                            press.down = false;
-                            continue;
-                        }
-                        world.input().report(0, engine::TouchPhase::Began, {px, py});
-                        if (const UiHit* hit = topmostAt(renderer.hits(), px, py)) {
-                            press.object = hit->object;
-                            pointer(world, hit->object, true);
-                            if (auto* b = hit->object.get<engine::Button>().get();
-                                b && b->interactable)
-                                b->click();
-                            if (auto* s = hit->object.get<engine::Slider>().get();
-                                s && s->interactable) {
-                                press.slider = s;
-                                slideTo(s, *hit, px);
-                            }
-                        }
-                    }
-                    if (e.type == SDL_MOUSEMOTION && press.down) {
-                        int ww, wh;
-                        SDL_GetWindowSize(window, &ww, &wh);
-                        px = float(e.motion.x) * float(w) / float(ww);
-                        py = float(h) - float(e.motion.y) * float(h) / float(wh);
-                        if (!world.input().hasReport(0))
-                            world.input().report(0, engine::TouchPhase::Moved, {px, py});
-                        if (press.slider)
-                            for (const UiHit& hit : renderer.hits())
-                                if (hit.object == press.object) slideTo(press.slider, hit, px);
-                    }
-                    if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT &&
-                        press.down) {
-                        if (!world.input().hasReport(0))
-                            world.input().report(0, engine::TouchPhase::Ended, {px, py});
-                        pointer(world, press.object, false);
-                        press = {};
-                    }
+                    input.handle(e, window, renderer.hits(), w, h);
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
                 }
 
-                // The rider's inputs: keys, or the on-screen riding controls held down.
-                float throttle = float(keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W]) -
-                                 float(keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S]);
-                float steer = float(keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D]) -
-                              float(keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A]);
-                throttle += heldControl(renderer.hits(), press, px, py, "Accelerate") -
-                            heldControl(renderer.hits(), press, px, py, "Brake");
-                steer += heldControl(renderer.hits(), press, px, py, "Right") -
-                         heldControl(renderer.hits(), press, px, py, "Left");
-                for (engine::Motorbike* bike : world.componentsOfType<engine::Motorbike>()) {
-                    if (!bike->gameObject().activeInHierarchy()) continue;
-                    bike->throttle = std::clamp(throttle, -1.0f, 1.0f);
-                    bike->steer = std::clamp(steer, -1.0f, 1.0f);
-                }
-
+                input.beforeFrame(keys);
                 world.runFrame();
                 sound.update(world);
                 renderer.draw(world, w, h);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Control.h"
+#include "platform/World.h"
+
 namespace engine {
 
 bool Input::report(int fingerId, TouchPhase phase, Vec2 position) {
@@ -42,6 +45,21 @@ void Input::endFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+}
+
+float Input::axis(std::string_view name) const {
+    float sum = 0;
+    for (const Control* c : held_)
+        if (c->axis == name && c->gameObject().activeInHierarchy()) sum += c->value;
+    return std::clamp(sum, -1.0f, 1.0f);
+}
+
+void Input::hold(Control& control) {
+    if (std::find(held_.begin(), held_.end(), &control) == held_.end()) held_.push_back(&control);
+}
+
+void Input::forget(Control& control) {
+    std::erase(held_, &control);
 }
 
 void Input::clear() {

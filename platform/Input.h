@@ -1,9 +1,24 @@
 #pragma once
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 namespace engine {
+
+class Control;
+
+/// One thing a player did to the screen, as every input path reports it (the scenario
+/// runner, the window and browser clients, the built-in rider): a recorder turns these into
+/// script lines.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerUp, Press, Slide };
+    Kind kind = Kind::Press;
+    GameObject target;
+    float value = 0;  ///< a slide's value
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -37,6 +52,22 @@ public:
     void endFrame();
     void clear();
 
+    // Named axes, from the riding controls held down.
+    /// The sum of the values of the held controls of `axis` whose objects are active in the
+    /// hierarchy, held in [-1, 1]; 0 when nobody holds one.
+    float axis(std::string_view name) const;
+    /// Kept by Control itself as it goes from free to held and back.
+    void hold(Control& control);
+    void forget(Control& control);
+    const std::vector<Control*>& heldControls() const { return held_; }
+
+    /// Sees every input event the platform's input calls carry out (see PlayerInput.h).
+    using Observer = std::function<void(const InputEvent&)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+    void notify(const InputEvent& event) const {
+        if (observer_) observer_(event);
+    }
+
 private:
     struct Report {
         int fingerId;
@@ -45,6 +76,8 @@ private:
     };
     std::vector<Touch> touches_;
     std::vector<Report> reports_;
+    std::vector<Control*> held_;  // in the order they were pressed
+    Observer observer_;
 };
 
 }  // namespace engine

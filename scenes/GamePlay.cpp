@@ -230,11 +230,8 @@ void buildGamePlay(engine::World& w) {
     GameObject ui = kit::canvas(w);
     gc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
     gc.timerTxT = kit::label(w, "Timer", gc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
-    // The riding controls: touch areas the bike's rider input reads.
-    kit::panel(w, "Accelerate", gc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
-    kit::panel(w, "Brake", gc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
-    kit::panel(w, "Left", gc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
-    kit::panel(w, "Right", gc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    // The riding controls: each holds its input axis while pressed.
+    kit::ridingControls(w, gc.playerUI);
     auto& mobile = kit::button(w, "Phone", gc.playerUI, {0.02f, 0.75f, 0.1f, 0.15f}, "PHONE", gc,
                                "mobilebutton");
     gc.mobile = mobile.gameObject();

@@ -1,5 +1,6 @@
 #include "scenes/Kit.h"
 
+#include "platform/Control.h"
 #include "platform/Riding.h"
 
 namespace kit {
@@ -152,6 +153,31 @@ Animator& animator(GameObject object, std::initializer_list<const char*> params)
     auto& a = object.add<Animator>();
     for (const char* p : params) a.declareBool(p);
     return a;
+}
+
+void ridingControls(World& w, GameObject playerUI, bool lean) {
+    struct Spec {
+        const char* name;
+        const char* axis;
+        float value;
+        Rect rect;
+        Rgb color;
+    };
+    const Rgb grey{0.3f, 0.3f, 0.35f};
+    const Spec specs[] = {
+        {"Accelerate", "throttle", 1, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f}},
+        {"Brake", "brake", 1, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f}},
+        {"Left", "steer", -1, {0.02f, 0.05f, 0.12f, 0.2f}, grey},
+        {"Right", "steer", 1, {0.16f, 0.05f, 0.12f, 0.2f}, grey},
+        {"LeanBack", "lean", -1, {0.72f, 0.28f, 0.12f, 0.15f}, grey},
+        {"LeanForward", "lean", 1, {0.86f, 0.28f, 0.12f, 0.15f}, grey},
+    };
+    for (const Spec& s : specs) {
+        if (!lean && std::string_view(s.axis) == "lean") continue;
+        auto& control = panel(w, s.name, playerUI, s.rect, s.color).add<engine::Control>();
+        control.axis = s.axis;
+        control.value = s.value;
+    }
 }
 
 GameObject rideableBike(World& w, Vec3 position, Vec3 colliderCenter) {

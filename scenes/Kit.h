@@ -52,6 +52,9 @@ engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = t
 engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);
 /// The player's rideable bike: tagged "Player", a non-kinematic rigid body (180 kg), the
 /// throttle-and-steering rider and its box collider.
+/// The on-screen riding controls under `playerUI`: "Accelerate", "Brake", "Left", "Right"
+/// and, with `lean`, "LeanForward" and "LeanBack"; each holds its input axis while pressed.
+void ridingControls(World& w, GameObject playerUI, bool lean = false);
 GameObject rideableBike(World& w, Vec3 position = {}, Vec3 colliderCenter = {});
 /// The colours of the three selectable bikes, by bike index.
 inline constexpr Rgb kBikeColours[3] = {

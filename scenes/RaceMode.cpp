@@ -269,11 +269,8 @@ void buildRaceMode(engine::World& w) {
     rc.timecount = countdown;
 
     rc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, false, 0);
-    // The riding controls: touch areas the bike's rider input reads.
-    kit::panel(w, "Accelerate", rc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
-    kit::panel(w, "Brake", rc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
-    kit::panel(w, "Left", rc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
-    kit::panel(w, "Right", rc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    // The riding controls: each holds its input axis while pressed.
+    kit::ridingControls(w, rc.playerUI);
 
     GameObject pausePanel =
         kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);

@@ -272,11 +272,8 @@ void buildStuntMode(engine::World& w) {
     GameObject ui = kit::canvas(w);
     sc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
     sc.timerTxT = kit::label(w, "Timer", sc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
-    // The riding controls: touch areas the bike's rider input reads.
-    kit::panel(w, "Accelerate", sc.playerUI, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f});
-    kit::panel(w, "Brake", sc.playerUI, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f});
-    kit::panel(w, "LeanBack", sc.playerUI, {0.02f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
-    kit::panel(w, "LeanForward", sc.playerUI, {0.16f, 0.05f, 0.12f, 0.2f}, {0.3f, 0.3f, 0.35f});
+    // The riding controls: each holds its input axis while pressed.
+    kit::ridingControls(w, sc.playerUI, true);
 
     GameObject pausePanel =
         kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);

@@ -304,6 +304,16 @@ TEST(ScenarioRunner, EachExpectationHoldsWithinItsOwnTolerance) {
         {"expect store musicVolume 0.49989", false},
         {"expect timescale 1.00009", true},
         {"expect volume 0.9998", false},
+        // Ranges are closed; a radius is a distance in metres; uprightness ignores heading.
+        {"expect Gamecontroller.img between 0.5 0.6", true},
+        {"expect Gamecontroller.img between 0.51 1", false},
+        {"expect Gamecontroller.value between 1 2", true},
+        {"expect Gamecontroller.value between 2.01 3", false},
+        {"expect Gamecontroller.playerBike near 1 2 4 1.0001", true},
+        {"expect Gamecontroller.playerBike near 1 2 4 0.999", false},
+        {"expect Gamecontroller.playerBike near 1.6 2.8 3 1", true},
+        {"expect Gamecontroller.playerBike upright 31.5", true},
+        {"expect Gamecontroller.playerBike upright 31.4", false},
     };
     for (const Case& c : cases) {
         app::ScenarioResult r = run(setUp + c.line);

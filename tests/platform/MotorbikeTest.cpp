@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PlayerInput.h"
 #include "platform/physics/PhysicsSimulation.h"
 
 namespace {
@@ -26,7 +27,17 @@ struct Ride {
         bike.add<RigidBody>().mass = 180;
         bike.add<Collider>().size = {0.8f, 1.2f, 2};
         rider = &bike.add<Motorbike>();
+        accelerate = control("Accelerate", "throttle", 1);
+        right = control("Right", "steer", 1);
     }
+    GameObject control(const char* name, const char* axis, float value) {
+        GameObject o = world.createObject(name);
+        auto& c = o.add<Control>();
+        c.axis = axis;
+        c.value = value;
+        return o;
+    }
+    GameObject accelerate, right;
     void seconds(double s) {
         for (int i = 0; i < int(s * 50 + 0.5); ++i) world.runFrame();
     }
@@ -35,8 +46,9 @@ struct Ride {
 TEST(Motorbike, ThrottleRidesForwardAlongTheHeading) {
     Ride r;
     r.bike.setEulerAngles({0, 90, 0});  // facing +x
-    r.rider->throttle = 1;
+    pointerDown(r.world, r.accelerate);
     r.seconds(2);
+    EXPECT_EQ(r.rider->throttle, 1);
     EXPECT_GT(r.bike.position().x, 8);
     EXPECT_NEAR(r.bike.position().z, 0, 0.2f);
     EXPECT_NEAR(r.bike.position().y, 0.6f, 0.1f);
@@ -44,10 +56,10 @@ TEST(Motorbike, ThrottleRidesForwardAlongTheHeading) {
 
 TEST(Motorbike, SteeringTurnsOnlyWhileMoving) {
     Ride r;
-    r.rider->steer = 1;
+    pointerDown(r.world, r.right);
     r.seconds(1);
     EXPECT_NEAR(r.bike.eulerAngles().y, 0, 1e-3);
-    r.rider->throttle = 1;
+    pointerDown(r.world, r.accelerate);
     r.seconds(2);
     float yaw = r.bike.eulerAngles().y;
     EXPECT_GT(yaw, 10);
@@ -57,13 +69,13 @@ TEST(Motorbike, SteeringTurnsOnlyWhileMoving) {
 TEST(Motorbike, AHeldBikeDoesNotMoveAndNoInputLeavesTheBikeAlone) {
     Ride r;
     r.bike.get<RigidBody>()->isKinematic = true;
-    r.rider->throttle = 1;
+    pointerDown(r.world, r.accelerate);
     r.seconds(1);
     EXPECT_NEAR(r.bike.position().z, 0, 1e-4);
     EXPECT_EQ(r.rider->speed, 0);
     // With no input the rider never touches the pose a level set.
     r.bike.get<RigidBody>()->isKinematic = false;
-    r.rider->throttle = 0;
+    pointerUp(r.world, r.accelerate);
     r.bike.setEulerAngles({0, 33, 0});
     r.seconds(0.5);
     EXPECT_NEAR(r.bike.eulerAngles().y, 33, 1e-2);
