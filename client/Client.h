@@ -36,7 +36,7 @@ bool windowAvailable();
 /// Runs the game in a window: draws the world, turns mouse, touch and keys into engine
 /// input (UI taps, pointer events, touches, the rider's throttle and steering), shows the
 /// simulated network's ads as labelled test ads the player closes, and runs one world frame
-/// per display frame. `launch` starts the game on the world once the window exists.
+/// per 1/50 s of real time (see App). `launch` starts the game on the world once the window exists.
 /// Returns the process exit status.
 int runWindow(engine::World& world, const ClientOptions& options, const AdOverlay& ads,
               const std::function<void()>& launch, std::ostream& err);

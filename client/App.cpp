@@ -1,0 +1,175 @@
+#include "client/App.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "client/InputRouter.h"
+#include "client/Renderer.h"
+#include "client/Sound.h"
+
+namespace client {
+
+
+namespace {
+
+void writePpm(const std::string& path, int w, int h) {
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<const char*>(&px[(size_t(y) * size_t(w) + size_t(x)) * 4]),
+                      3);
+}
+
+/// The window and its GL context; declared first in the client so they go last, after
+/// everything that draws or sounds through them.
+struct WindowHolder {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    WindowHolder() = default;
+    WindowHolder(const WindowHolder&) = delete;
+    WindowHolder& operator=(const WindowHolder&) = delete;
+    ~WindowHolder() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+struct App::Impl {
+    WindowHolder holder;
+    SDL_Window*& window = holder.window;
+    SDL_GLContext& gl = holder.gl;
+    Renderer renderer;
+    Sound sound;
+    std::unique_ptr<InputRouter> input;
+    bool running = true;
+    // Real-time pacing: real seconds not yet turned into world frames.
+    Uint64 lastCounter = 0;
+    double accrued = 0;
+    // Whether swapping waits for the display (measured, as some drivers accept the swap
+    // interval and never wait); without it the loop sleeps until the next frame is due.
+    bool swapInterval = false;
+    int swapsTimed = 0;
+    double swapSeconds = 0;
+
+    bool vsync() const { return swapInterval && swapsTimed >= 30 && swapSeconds / 30 > 0.004; }
+};
+
+App::App(engine::World& world, const ClientOptions& options, const AdOverlay& ads)
+    : world_(world), options_(options), ads_(ads) {}
+
+App::~App() = default;
+
+bool App::open(const std::function<void()>& launch, std::ostream& err) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err << "pillion: no window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    impl_ = std::make_unique<Impl>();
+    Impl& a = *impl_;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    a.window =
+        SDL_CreateWindow("Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                         options_.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!a.window) {
+        err << "pillion: no window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    a.gl = SDL_GL_CreateContext(a.window);
+    if (!a.gl) {
+        err << "pillion: no OpenGL ES 3 context: " << SDL_GetError() << "\n";
+        return false;
+    }
+    a.swapInterval = SDL_GL_SetSwapInterval(1) == 0;
+    std::string error;
+    if (!a.renderer.init(options_.fontPath, &error)) {
+        err << "pillion: " << error << "\n";
+        return false;
+    }
+    launch();
+    world_.setFps(1 / kFrameSeconds);
+    a.sound.open();  // a machine without sound plays silently
+    a.input = std::make_unique<InputRouter>(world_, ads_);
+    // Touches arrive as fingers of their own; the mouse copies would double them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    a.lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool App::iterate() {
+    Impl& a = *impl_;
+    if (!a.running) return false;
+    int w, h;
+    SDL_GL_GetDrawableSize(a.window, &w, &h);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) a.running = false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            world_.applicationPause(true);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            world_.applicationPause(false);
+        a.input->handle(e, a.window, a.renderer.hits(), w, h);
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
+    }
+
+    // Game time follows the real clock in whole frames; a stall longer than the catch-up
+    // allowance is dropped.
+    Uint64 now = SDL_GetPerformanceCounter();
+    a.accrued += double(now - a.lastCounter) / double(SDL_GetPerformanceFrequency());
+    a.lastCounter = now;
+    a.accrued = std::min(a.accrued, kMaxCatchUp * kFrameSeconds);
+    bool last = false;
+    while (a.accrued >= kFrameSeconds && !last) {
+        a.accrued -= kFrameSeconds;
+        a.input->beforeFrame(SDL_GetKeyboardState(nullptr));
+        world_.runFrame();
+        ++frames_;
+        if (options_.quitRequested && options_.quitRequested()) a.running = false;
+        last = !a.running || (options_.maxFrames > 0 && frames_ >= options_.maxFrames);
+    }
+    a.sound.update(world_);
+
+    a.renderer.draw(world_, w, h);
+    float H = float(h), W = float(w);
+    if (ads_.bannerVisible && ads_.bannerVisible())
+        a.renderer.drawAdView(w, h, W - 468 * H / 720, H - 60 * H / 720, 468 * H / 720,
+                              60 * H / 720, "TEST BANNER AD");
+    if (ads_.mrecVisible && ads_.mrecVisible())
+        a.renderer.drawAdView(w, h, 0, 0, 300 * H / 720, 250 * H / 720, "TEST MREC AD");
+    std::string shown = ads_.showing();
+    if (!shown.empty())
+        a.renderer.drawCard(w, h, "TEST AD (" + shown + ")", "Simulated ad network - tap to close");
+    if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
+        if (!options_.screenshot.empty()) writePpm(options_.screenshot, w, h);
+        a.running = false;
+    }
+    Uint64 beforeSwap = SDL_GetPerformanceCounter();
+    SDL_GL_SwapWindow(a.window);
+    if (a.swapsTimed < 30) {
+        a.swapSeconds += double(SDL_GetPerformanceCounter() - beforeSwap) /
+                         double(SDL_GetPerformanceFrequency());
+        ++a.swapsTimed;
+    }
+    if (!a.vsync()) {
+        // Nothing paces the loop: sleep until the next frame is due.
+        double due = kFrameSeconds - a.accrued -
+                     double(SDL_GetPerformanceCounter() - a.lastCounter) /
+                         double(SDL_GetPerformanceFrequency());
+        if (due > 0.001) SDL_Delay(Uint32(due * 1000));
+    }
+    return a.running;
+}
+
+}  // namespace client

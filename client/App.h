@@ -1,0 +1,46 @@
+#pragma once
+#include <SDL.h>
+
+#include <iosfwd>
+#include <memory>
+
+#include "client/Client.h"
+#include "platform/World.h"
+
+namespace client {
+
+/// The window client as one object a main loop drives: `iterate()` reads the window's
+/// events, advances the world by as many whole 1/50 s frames as real time has accrued and
+/// draws once. A desktop loop calls it until it returns false; a browser page calls it from
+/// its own animation callback.
+class App {
+public:
+    /// Game time in seconds that one world frame covers.
+    static constexpr double kFrameSeconds = 1.0 / 50;
+    /// At most this many frames are caught up in one iteration; a longer stall is dropped
+    /// rather than replayed at once (the game slows down instead of lurching).
+    static constexpr int kMaxCatchUp = 5;
+
+    App(engine::World& world, const ClientOptions& options, const AdOverlay& ads);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// Opens the window, the GL context, the renderer and the sound; false (with a message
+    /// on `err`) when one is missing. Starts the game on the world with `launch`.
+    bool open(const std::function<void()>& launch, std::ostream& err);
+    /// One pass of the main loop. False once the game should end.
+    bool iterate();
+    /// World frames run so far.
+    int frames() const { return frames_; }
+
+private:
+    struct Impl;
+    engine::World& world_;
+    const ClientOptions& options_;
+    const AdOverlay& ads_;
+    std::unique_ptr<Impl> impl_;
+    int frames_ = 0;
+};
+
+}  // namespace client
