@@ -563,7 +563,14 @@ public:
             p_.clear();
             bool quotedLast = false;
             auto tokens = tokenize(line, quotedLast, p_);
-            if (!p_ && !tokens.empty()) execute(tokens, quotedLast);
+            if (!p_ && !tokens.empty()) {
+                // A command is one operation: its writes reach the disk together before the
+                // next command (a `crash` keeps them). `crash` itself reopens the store.
+                KeyValueStore* writing = store_.get();
+                writing->beginOperation();
+                execute(tokens, quotedLast);
+                if (store_.get() == writing) writing->endOperation();
+            }
             if (p_) {
                 result.passed = false;
                 result.message = name_ + ":" + std::to_string(number) + ": " + p_.text();

@@ -1,32 +1,58 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "platform/StoreFormat.h"
+
 namespace engine {
 
 /// Integers and floats under string keys, kept in one file in a save folder.
 ///
-/// Every write is durable at once and atomic: the whole store is written to a temporary
-/// file, flushed, renamed over the old file and the folder is flushed. A torn or corrupt
-/// file never stops the game: it is set aside with a ".corrupt" suffix, the store starts
-/// from the last good copy (or empty) and one error line goes to the error callback.
+/// A read always sees the last write. The writes of one operation (see `Operation`) are
+/// committed together when it ends, and a write outside any operation at once: the whole
+/// store goes to a fresh temporary file, which is flushed; the file it replaces becomes the
+/// ".bak" copy; the temporary file is renamed into place and the folder is flushed. So the
+/// file always holds a whole commit and the copy the one before. A torn or corrupt file
+/// never stops the game: it is kept aside with a ".corrupt" suffix and the store starts
+/// from the copy (or empty), with one error line. A file that cannot be read at all (no
+/// permission, an I/O error) is never replaced: the store refuses to open.
 class KeyValueStore {
 public:
     using ErrorLog = std::function<void(std::string_view)>;
 
     /// Opens (creating the folder when missing) the store in `folder`.
-    /// Returns null and fills `failure` when the folder cannot be used at all.
+    /// Returns null and fills `failure` when the folder or its save files cannot be used.
     static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& folder,
                                                ErrorLog errorLog, std::string* failure);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    /// One operation the platform runs (a callback, a button press, a script command):
+    /// while the outermost one is open, writes wait in memory; its end commits them.
+    /// A null store makes it do nothing.
+    class Operation {
+    public:
+        explicit Operation(KeyValueStore* store) : store_(store) {
+            if (store_) store_->beginOperation();
+        }
+        ~Operation() {
+            if (store_) store_->endOperation();
+        }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        KeyValueStore* store_;
+    };
+    void beginOperation() { ++depth_; }
+    void endOperation();
 
     bool hasKey(std::string_view key) const;
     /// A key that is absent or holds a float reads as `fallback`.
@@ -41,6 +67,15 @@ public:
     /// Removes every key (a fresh install).
     void clear();
 
+    /// True while memory holds writes the file does not (the last commit failed).
+    bool hasUnsavedChanges() const { return unsaved_; }
+    /// Why the last commit failed; empty once a commit succeeds.
+    const std::string& saveFailure() const { return saveFailure_; }
+    /// Commits that reached the disk since the store was opened.
+    std::uint64_t commitCount() const { return commits_; }
+    /// Runs after every commit that reached the disk.
+    void setAfterCommit(std::function<void()> hook) { afterCommit_ = std::move(hook); }
+
     const std::filesystem::path& folder() const { return folder_; }
     /// The store file's path inside the folder.
     std::filesystem::path filePath() const;
@@ -48,19 +83,32 @@ public:
 private:
     using Value = std::variant<int, float>;
     KeyValueStore(std::filesystem::path folder, ErrorLog errorLog);
-    void load();
-    void persist();
+    bool load(std::string* failure);
+    bool folderStillOurs(std::string* problem) const;
+    void written();
+    void commit();
     void put(std::string_view key, Value value);
 
     std::filesystem::path folder_;
     ErrorLog errorLog_;
-    std::map<std::string, Value, std::less<>> values_;
-    // The file lags behind memory after a failed write, so the next write must go to disk
+    StoreEntries values_;
+    std::function<void()> afterCommit_;
+    int folderFd_ = -1;
+    std::uint64_t folderDevice_ = 0;
+    std::uint64_t folderInode_ = 0;
+    int depth_ = 0;
+    bool pending_ = false;  // the open operation wrote something
+    // The file lags behind memory after a failed commit, so the next write must go to disk
     // even when it changes nothing in memory.
     bool unsaved_ = false;
+    // The file on disk is a whole commit, worth keeping as the copy when it is replaced.
+    bool fileIsGood_ = false;
+    std::string saveFailure_;
+    std::uint64_t commits_ = 0;
 };
 
-/// One running game owns its save folder: an exclusive advisory lock on a lock file in it.
+/// One running game owns its save folder: an exclusive advisory lock on the folder itself,
+/// so removing any file in it cannot let a second game in.
 class SaveFolderLock {
 public:
     /// Returns null and fills `failure` with a clear message when another game holds it.

@@ -134,6 +134,7 @@ void World::attach(GameObject object, std::unique_ptr<Component> component) {
         // A behaviour added to a live, active object is created at once.
         if (!making_ && activeInHierarchy(rec->serial) && !b->awoken_) {
             b->awoken_ = true;
+            KeyValueStore::Operation writes(services_.store);
             b->awake();
         }
     }
@@ -234,6 +235,7 @@ void World::awakeSubtree(Serial serial) {
             Behaviour* b = liveBehaviour(p);
             if (b && !b->awoken_ && activeInHierarchy(s)) {
                 b->awoken_ = true;
+                KeyValueStore::Operation writes(services_.store);
                 b->awake();
             }
         }
@@ -326,6 +328,7 @@ bool World::callOperation(Behaviour& target, std::string_view op, const std::vec
                      std::to_string(finder.result.arity) + " argument(s)";
         return false;
     }
+    KeyValueStore::Operation writes(services_.store);
     finder.result.invoke(args);
     return true;
 }

@@ -20,7 +20,10 @@ void World::runFrame() {
                   double(frame_ - segmentStartFrame_) * double(segmentScale_) / segmentFps_;
 
     // 1. Ad-network events.
-    ads().deliverDueEvents();
+    {
+        KeyValueStore::Operation writes(services_.store);
+        ads().deliverDueEvents();
+    }
 
     // 2. Touches.
     input_.beginFrame();
@@ -29,6 +32,7 @@ void World::runFrame() {
     for (Behaviour* b : activeBehaviours()) {
         if (receives(b) && !b->started_) {
             b->started_ = true;
+            KeyValueStore::Operation writes(services_.store);
             b->start();
         }
     }
@@ -48,7 +52,10 @@ void World::runFrame() {
     for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
     for (Serial s : order) {
         Behaviour* b = liveBehaviour(s);
-        if (receives(b) && b->started_) b->update();
+        if (receives(b) && b->started_) {
+            KeyValueStore::Operation writes(services_.store);
+            b->update();
+        }
     }
 
     // 6. Sequences and delayed calls.
@@ -64,7 +71,10 @@ void World::runPhysicsStep() {
     for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
     for (Serial s : order) {
         Behaviour* b = liveBehaviour(s);
-        if (receives(b) && b->started_) b->fixedUpdate();
+        if (receives(b) && b->started_) {
+            KeyValueStore::Operation writes(services_.store);
+            b->fixedUpdate();
+        }
     }
     if (physicsStepHook_) physicsStepHook_(*this, kFixedStep);
     for (RigidBody* body : componentsOfType<RigidBody>()) body->pendingForce = {};
@@ -84,7 +94,9 @@ void World::runPhysicsStep() {
         for (auto& c : rec->components) parts.push_back(c->serial());
         for (Serial p : parts) {
             Behaviour* b = liveBehaviour(p);
-            if (receives(b)) b->onTriggerStay({GameObject(body), GameObject(body)});
+            if (!receives(b)) continue;
+            KeyValueStore::Operation writes(services_.store);
+            b->onTriggerStay({GameObject(body), GameObject(body)});
         }
     }
 }
@@ -126,7 +138,10 @@ void World::runTimers() {
         if (seq == sequences_.end()) continue;
         uint64_t id = t.sequence;
         seq->second.running = true;
-        seq->second.handle.resume();
+        {
+            KeyValueStore::Operation writes(services_.store);
+            seq->second.handle.resume();
+        }
         auto after = sequences_.find(id);
         if (after != sequences_.end()) {
             after->second.running = false;
@@ -195,7 +210,9 @@ void World::triggerEnter(GameObject volume, GameObject body) {
     for (auto& c : object(volume.serial())->components) parts.push_back(c->serial());
     for (Serial p : parts) {
         Behaviour* b = liveBehaviour(p);
-        if (receives(b)) b->onTriggerEnter({body, body});
+        if (!receives(b)) continue;
+        KeyValueStore::Operation writes(services_.store);
+        b->onTriggerEnter({body, body});
     }
 }
 
@@ -210,7 +227,9 @@ void World::triggerExit(GameObject volume, GameObject body) {
     for (auto& c : object(volume.serial())->components) parts.push_back(c->serial());
     for (Serial p : parts) {
         Behaviour* b = liveBehaviour(p);
-        if (receives(b)) b->onTriggerExit({body, body});
+        if (!receives(b)) continue;
+        KeyValueStore::Operation writes(services_.store);
+        b->onTriggerExit({body, body});
     }
 }
 
@@ -221,7 +240,9 @@ void World::collide(GameObject target, GameObject body) {
     for (auto& comp : object(target.serial())->components) parts.push_back(comp->serial());
     for (Serial p : parts) {
         Behaviour* b = liveBehaviour(p);
-        if (receives(b)) b->onCollisionEnter(c);
+        if (!receives(b)) continue;
+        KeyValueStore::Operation writes(services_.store);
+        b->onCollisionEnter(c);
     }
 }
 
@@ -230,7 +251,9 @@ void World::applicationPause(bool paused) {
     for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
     for (Serial s : order) {
         Behaviour* b = liveBehaviour(s);
-        if (receives(b)) b->onApplicationPause(paused);
+        if (!receives(b)) continue;
+        KeyValueStore::Operation writes(services_.store);
+        b->onApplicationPause(paused);
     }
 }
 

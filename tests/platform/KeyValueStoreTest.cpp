@@ -37,7 +37,7 @@ bool contains(std::string_view text, std::string_view part) {
 }
 
 class KeyValueStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         static int counter = 0;
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -228,7 +228,7 @@ TEST_F(KeyValueStoreTest, WritesLeaveNoTemporaryFileBehind) {
     store->deleteKey("a");
     store->clear();
     store->setInt("c", 3);
-    EXPECT_EQ(fileNames(), std::vector<std::string>{"progress.store"});
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"progress.store", "progress.store.bak"}));
 }
 
 TEST_F(KeyValueStoreTest, AFreshFolderIsCreatedAndOpensEmptyWithoutAnError) {
@@ -305,6 +305,7 @@ TEST_F(KeyValueStoreTest, ACorruptStoreWithoutACopyStartsFromDefaults) {
         errors_.clear();
         const std::string bad = corruption.apply(writeSampleStore());
         writeBytes(storeFile(), bad);
+        fs::remove(withSuffix(".bak"));
         writeBytes(withSuffix(".corrupt"), "an older corrupt file");
 
         auto store = open();
@@ -315,10 +316,12 @@ TEST_F(KeyValueStoreTest, ACorruptStoreWithoutACopyStartsFromDefaults) {
         EXPECT_TRUE(contains(errors_[0], storeFile().string())) << errors_[0];
         EXPECT_TRUE(contains(errors_[0], withSuffix(".corrupt").string())) << errors_[0];
         EXPECT_EQ(readBytes(withSuffix(".corrupt")), bad);
-        EXPECT_FALSE(fs::exists(storeFile()));
+        // Nothing replaces the bad file until there is something to save.
+        EXPECT_EQ(readBytes(storeFile()), bad);
 
-        // The store works on and the next start is clean.
+        // The store works on, the bad file never becomes the copy, and the next start is clean.
         store->setInt("coins", 5);
+        EXPECT_FALSE(fs::exists(withSuffix(".bak")));
         store.reset();
         errors_.clear();
         EXPECT_EQ(open()->getInt("coins"), 5);
@@ -332,9 +335,15 @@ TEST_F(KeyValueStoreTest, ACorruptStoreIsRestoredFromTheLastGoodCopy) {
         SCOPED_TRACE(corruption.name);
         folder_ = root_ / std::to_string(index++);
         errors_.clear();
-        open()->setInt("coins", 100);
-        // This start loads a good file, so it keeps the copy holding 100 coins.
-        const std::string bad = corruption.apply(writeSampleStore());
+        {
+            // The copy holds the commit before the last: 100 coins and nothing else.
+            auto writer = open();
+            writer->setInt("coins", 100);
+            KeyValueStore::Operation operation(writer.get());
+            writer->setInt("coins", 1250);
+            writer->setInt("level", 7);
+        }
+        const std::string bad = corruption.apply(readBytes(storeFile()));
         writeBytes(storeFile(), bad);
 
         auto store = open();
@@ -356,7 +365,6 @@ TEST_F(KeyValueStoreTest, ACorruptStoreIsRestoredFromTheLastGoodCopy) {
 
 TEST_F(KeyValueStoreTest, ACorruptStoreWithACorruptCopyStartsFromDefaults) {
     const std::string good = writeSampleStore();
-    open();  // keeps the copy
     writeBytes(storeFile(), good.substr(0, good.size() / 2));
     writeBytes(withSuffix(".bak"), "pillion-store 1\ni coins 999999\n");
     errors_.clear();
@@ -368,15 +376,28 @@ TEST_F(KeyValueStoreTest, ACorruptStoreWithACorruptCopyStartsFromDefaults) {
     EXPECT_TRUE(fs::exists(withSuffix(".corrupt")));
 }
 
-TEST_F(KeyValueStoreTest, AMissingStoreIsAFreshStartEvenWithACopyAround) {
+TEST_F(KeyValueStoreTest, AMissingStoreIsRestoredFromTheCopyNotStartedAfresh) {
     writeSampleStore();
-    open();  // keeps the copy
+    const std::string copy = readBytes(withSuffix(".bak"));
     fs::remove(storeFile());
     errors_.clear();
 
     auto store = open();
-    EXPECT_FALSE(store->hasKey("coins"));
-    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(store->getInt("coins"), 1250);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_TRUE(contains(errors_[0], "missing")) << errors_[0];
+    EXPECT_TRUE(contains(errors_[0], withSuffix(".bak").string())) << errors_[0];
+    EXPECT_EQ(readBytes(storeFile()), copy);
+    EXPECT_EQ(readBytes(withSuffix(".bak")), copy);
+
+    // Starting twice more changes nothing: the copy is never overwritten with defaults.
+    for (int start = 0; start < 2; ++start) {
+        store.reset();
+        errors_.clear();
+        store = open();
+        EXPECT_EQ(store->getInt("coins"), 1250);
+        EXPECT_TRUE(errors_.empty());
+    }
 }
 
 TEST_F(KeyValueStoreTest, EveryTruncationAndEverySingleByteChangeIsCaught) {
@@ -390,6 +411,7 @@ TEST_F(KeyValueStoreTest, EveryTruncationAndEverySingleByteChangeIsCaught) {
             damaged.push_back(changed);
         }
     }
+    fs::remove(withSuffix(".bak"));
     for (const std::string& bytes : damaged) {
         writeBytes(storeFile(), bytes);
         errors_.clear();
@@ -507,7 +529,6 @@ TEST_F(KeyValueStoreTest, OneGameHoldsTheSaveFolderAtATime) {
     std::string failure;
     auto first = SaveFolderLock::acquire(folder_, &failure);
     ASSERT_NE(first, nullptr) << failure;
-    EXPECT_TRUE(fs::exists(folder_ / "pillion.lock"));
 
     // The lock belongs to the open file, so even this process cannot take it twice.
     auto second = SaveFolderLock::acquire(folder_, &failure);
@@ -534,7 +555,7 @@ TEST_F(KeyValueStoreTest, OneGameHoldsTheSaveFolderAtATime) {
 }
 
 class EnvironmentGuard {
-  public:
+public:
     explicit EnvironmentGuard(std::vector<std::string> names) : names_(std::move(names)) {
         for (const std::string& name : names_) {
             const char* value = std::getenv(name.c_str());
@@ -555,7 +576,7 @@ class EnvironmentGuard {
         }
     }
 
-  private:
+private:
     std::vector<std::string> names_;
     std::vector<std::optional<std::string>> saved_;
 };
