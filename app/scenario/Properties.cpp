@@ -1,5 +1,6 @@
 #include "app/scenario/Properties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -158,6 +159,7 @@ struct Reading {
     /// When set, decides the match instead of comparing number by number (a rotation is
     /// the same orientation under many angle triples).
     std::function<bool(const std::vector<double>& wanted)> same;
+    std::string unit;  // shown after the values
 };
 
 /// Functions of a property: `v` is the property's name and its checked values.
@@ -176,11 +178,28 @@ struct Property {
 };
 
 Reading of(std::vector<Plain> values, double tolerance = 1e-4) {
-    return Reading{std::move(values), tolerance, {}};
+    return Reading{std::move(values), tolerance, {}, {}};
 }
 
 Reading ofVec3(Vec3 v, double tolerance) {
     return of({double(v.x), double(v.y), double(v.z)}, tolerance);
+}
+
+/// A number field's value, a slider's value or an image's fill.
+void readNumber(const Resolved& r, const Words&, const std::string& what, Reading& out,
+                Problem& p) {
+    if (r.kind == Resolved::Kind::Field) {
+        std::optional<Plain> have = readPlain(r.field);
+        if (!have || !std::holds_alternative<double>(*have))
+            return void(p.fail(what + " is not a number"));
+        out = of({*have});
+    } else if (auto* s = partFrom<Slider>(r)) {
+        out = of({double(s->value())});
+    } else if (auto* i = partFrom<Image>(r)) {
+        out = of({double(i->fillAmount)});
+    } else {
+        p.fail(what + " has no slider or image");
+    }
 }
 
 const Property kProperties[] = {
@@ -198,6 +217,17 @@ const Property kProperties[] = {
      [](const Resolved& r, const Words&, const std::string& what, Reading& out, Problem& p) {
          if (GameObject o = needObject(r, what, p); o.exists()) out = ofVec3(o.position(), 1e-3);
      }},
+    {"near", "nnnn", nullptr,
+     [](const Resolved& r, const Words&, const std::string& what, Reading& out, Problem& p) {
+         GameObject o = needObject(r, what, p);
+         if (!o.exists()) return;
+         Vec3 have = o.position();
+         out = ofVec3(have, 0);
+         out.same = [have](const std::vector<double>& w) {
+             Vec3 at{float(w[0]), float(w[1]), float(w[2])};
+             return (have - at).length() <= w[3];
+         };
+     }},
     {"rotation", "nnn",
      [](const Resolved&, GameObject o, const Words& v, const std::string&, Problem& p) {
          o.setEulerAngles(vec3(v, 1, p));
@@ -212,6 +242,19 @@ const Property kProperties[] = {
                     1e-3;
          };
      }},
+    {"upright", "n", nullptr,
+     [](const Resolved& r, const Words&, const std::string& what, Reading& out, Problem& p) {
+         GameObject o = needObject(r, what, p);
+         if (!o.exists()) return;
+         // The angle between the object's up and the world's.
+         Vec3 up = o.rotation().rotate({0, 1, 0});
+         double tilt =
+             std::acos(std::clamp(double(up.y) / std::max(1e-9, double(up.length())), -1.0, 1.0)) *
+             180 / 3.14159265358979;
+         out = of({tilt});
+         out.unit = " degrees from upright";
+         out.same = [tilt](const std::vector<double>& w) { return tilt <= w[0]; };
+     }},
     {"value", "n",
      [](const Resolved& r, GameObject, const Words& v, const std::string& what, Problem& p) {
          if (auto* s = partFrom<Slider>(r))
@@ -221,19 +264,13 @@ const Property kProperties[] = {
          else
              p.fail(what + " has no slider or image");
      },
-     [](const Resolved& r, const Words&, const std::string& what, Reading& out, Problem& p) {
-         if (r.kind == Resolved::Kind::Field) {
-             std::optional<Plain> have = readPlain(r.field);
-             if (!have || !std::holds_alternative<double>(*have))
-                 return void(p.fail(what + " is not a number"));
-             out = of({*have});
-         } else if (auto* s = partFrom<Slider>(r)) {
-             out = of({double(s->value())});
-         } else if (auto* i = partFrom<Image>(r)) {
-             out = of({double(i->fillAmount)});
-         } else {
-             p.fail(what + " has no slider or image");
-         }
+     readNumber},
+    {"between", "nn", nullptr,
+     [](const Resolved& r, const Words& v, const std::string& what, Reading& out, Problem& p) {
+         readNumber(r, v, what, out, p);
+         if (p) return;
+         double have = std::get<double>(out.values[0]);
+         out.same = [have](const std::vector<double>& w) { return have >= w[0] && have <= w[1]; };
      }},
     {"min", "n",
      [](const Resolved& r, GameObject, const Words& v, const std::string& what, Problem& p) {
@@ -436,7 +473,7 @@ void expectProperty(const Words& words, bool quotedLast, const Resolved& r, Prob
     if (p || same) return;
     std::string shown;
     for (const Plain& x : found.values) shown += (shown.empty() ? "" : " ") + show(x);
-    unmet(p, words, quotedLast, shown);
+    unmet(p, words, quotedLast, shown + found.unit);
 }
 
 }  // namespace app::scenario
