@@ -39,7 +39,7 @@ RigidBody* freeBody(GameObject bike) {
     return body->isKinematic ? nullptr : body;
 }
 
-GameObject firstActive(World& w, const char* type) {
+GameObject firstActive(const Runtime& w, const char* type) {
     for (Behaviour* b : w.behavioursOfType(type))
         if (b->gameObject().activeInHierarchy()) return b->gameObject();
     return {};

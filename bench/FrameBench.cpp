@@ -1,75 +1,135 @@
-// Frame cost of the heaviest scenes, headless: the whole engine frame with every behaviour.
+// Frame cost of the level scenes, headless: the whole engine frame with every behaviour,
+// with and without the physics simulation and the built-in rider; a whole career level; a
+// scene switch; a store commit.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 
-#include "platform/KeyValueStore.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessApp.h"
-#include "platform/headless/SimulatedAdNetwork.h"
-#include "scenes/Scenes.h"
+#include "app/Riders.h"
+#include "app/Session.h"
+#include "career/Gamecontroller.h"
 
 namespace {
 
+/// A game in a save folder of its own, launched straight into one scene at 50 fps.
 struct Game {
-    explicit Game(const char* scene) {
+    Game(const std::string& scene, bool physics, bool rider) {
+        static int count = 0;
         folder = std::filesystem::temp_directory_path() /
-                 ("pillion-bench-" + std::to_string(::getpid()));
-        store = engine::KeyValueStore::open(folder, {}, nullptr);
-        world = std::make_unique<engine::World>();
-        world->trace().setKeepLines(false);
-        app = std::make_unique<engine::HeadlessApp>(world->trace(), online);
-        ads = std::make_unique<engine::SimulatedAdNetwork>(
-            world->trace(),
-            engine::FrameClock{[this] { return world->currentFrame(); },
-                               [this] { return world->fps(); }},
-            settings);
-        world->setServices({store.get(), ads.get(), app.get()});
-        scenes::registerScenes(world->scenes());
-        world->launch([](engine::World& w) { scenes::makeLaunchObjects(w, {}); }, scene);
+                 ("pillion-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        std::filesystem::remove_all(folder);
+        app::DemoOptions options;
+        options.dataDir = folder.string();
+        session = app::Session::open(options, quiet, quiet);
+        engine::World& w = session->world;
+        w.setFps(50);
+        if (!physics) w.setPhysicsStepHook({});
+        session->launch(scene);
+        if (rider) {
+            app::addRider(w, scene);
+            app::tap(w, "mobilebutton");
+        }
     }
     ~Game() {
-        world.reset();
-        store.reset();
+        session.reset();
         std::filesystem::remove_all(folder);
     }
-    bool online = true;
-    engine::SimulatedAdSettings settings;
+    engine::World& world() { return session->world; }
+
+    std::ostringstream quiet;
     std::filesystem::path folder;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::HeadlessApp> app;
-    std::unique_ptr<engine::SimulatedAdNetwork> ads;
+    std::unique_ptr<app::Session> session;
 };
 
-void frameOf(benchmark::State& state, const char* scene) {
-    Game game(scene);
-    for (auto _ : state) game.world->runFrame();
-    state.counters["objects"] = double(game.world->objectCount());
-}
-
-void BM_GamePlayFrame(benchmark::State& state) {
-    frameOf(state, "GamePlay");
-}
-void BM_StuntModeFrame(benchmark::State& state) {
-    frameOf(state, "StuntMode");
-}
-void BM_RaceModeFrame(benchmark::State& state) {
-    frameOf(state, "RaceMode");
-}
-
-void BM_SceneLoad(benchmark::State& state) {
-    Game game("GamePlay");
+/// Frames 100 to 1100 of a fresh launch, over and over: the steady play after the first
+/// second and before a level could end.
+void frameOf(benchmark::State& state, const char* scene, bool physics, bool rider) {
+    auto game = std::make_unique<Game>(scene, physics, rider);
+    int frame = 0;
     for (auto _ : state) {
-        game.world->loadScene("GamePlay");
-        game.world->runFrame();
+        if (frame == 0 || frame >= 1100) {
+            state.PauseTiming();
+            game.reset();
+            game = std::make_unique<Game>(scene, physics, rider);
+            for (frame = 0; frame < 100; ++frame) game->world().runFrame();
+            state.ResumeTiming();
+        }
+        game->world().runFrame();
+        ++frame;
+    }
+    state.counters["objects"] = double(game->world().objectCount());
+}
+
+#define PILLION_FRAME_BENCH(Scene)                          \
+    void BM_##Scene##_PhysicsOff(benchmark::State& s) {     \
+        frameOf(s, #Scene, false, false);                   \
+    }                                                       \
+    void BM_##Scene##_PhysicsOn(benchmark::State& s) {      \
+        frameOf(s, #Scene, true, false);                    \
+    }                                                       \
+    void BM_##Scene##_PhysicsOnRider(benchmark::State& s) { \
+        frameOf(s, #Scene, true, true);                     \
+    }                                                       \
+    BENCHMARK(BM_##Scene##_PhysicsOff);                     \
+    BENCHMARK(BM_##Scene##_PhysicsOn);                      \
+    BENCHMARK(BM_##Scene##_PhysicsOnRider);
+
+PILLION_FRAME_BENCH(GamePlay)
+PILLION_FRAME_BENCH(StuntMode)
+PILLION_FRAME_BENCH(RaceMode)
+
+/// Career level 0 from its scene's launch to the complete panel, ridden by the built-in
+/// rider with physics on; `realtime` is seconds of play per second of wall time.
+void BM_CareerLevel0Whole(benchmark::State& state) {
+    double played = 0, wall = 0;
+    int64_t frames = 0;
+    bool complete = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>("GamePlay", true, true);
+        engine::World& w = game->world();
+        engine::GameObject panel;
+        if (auto* c = Gamecontroller::instance.get()) panel = c->levelComplete;
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        int64_t start = w.frameCount();
+        complete = false;
+        for (int i = 0; i < 400 * 50 && !complete; ++i) {
+            w.runFrame();
+            complete = panel.exists() && panel.activeSelf();
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        frames += w.frameCount() - start;
+        played += double(w.frameCount() - start) / w.fps();
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["realtime"] = wall > 0 ? played / wall : 0;
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["complete"] = complete ? 1 : 0;
+}
+BENCHMARK(BM_CareerLevel0Whole)->Unit(benchmark::kMillisecond);
+
+/// A load at once and the frame that switches to it.
+void BM_SceneSwitch(benchmark::State& state) {
+    Game game("GamePlay", true, false);
+    for (auto _ : state) {
+        game.world().loadScene("GamePlay");
+        game.world().runFrame();
     }
 }
+BENCHMARK(BM_SceneSwitch)->Unit(benchmark::kMicrosecond);
+
+/// One write to the store, committed durably.
+void BM_StoreCommit(benchmark::State& state) {
+    Game game("GamePlay", false, false);
+    int i = 0;
+    for (auto _ : state) game.session->store().setInt("bench", ++i);
+}
+BENCHMARK(BM_StoreCommit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK(BM_GamePlayFrame);
-BENCHMARK(BM_StuntModeFrame);
-BENCHMARK(BM_RaceModeFrame);
-BENCHMARK(BM_SceneLoad);

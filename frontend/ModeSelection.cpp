@@ -1,6 +1,7 @@
 #include "frontend/ModeSelection.h"
 
 #include "ads/AdManager.h"
+#include "platform/World.h"
 
 // ---- modeSelection ----
 

@@ -31,15 +31,11 @@ void WaitAwaiter::await_suspend(coro::coroutine_handle<Sequence::promise_type> h
 
 // ---------------------------------------------------------------- Behaviour services
 
-World& Behaviour::runtime() const {
-    World* w = world() ? world() : World::current();
-    return *w;
-}
 float Behaviour::deltaTime() const {
     return runtime().deltaTime();
 }
 float Behaviour::fixedDeltaTime() const {
-    return float(World::kFixedStep);
+    return runtime().fixedDeltaTime();
 }
 float Behaviour::timeScale() const {
     return runtime().timeScale();
@@ -74,7 +70,7 @@ void Behaviour::invoke(std::string_view op, double delay) const {
 namespace {
 class SiteStamper : public Reflector {
 public:
-    explicit SiteStamper(std::string prefix) : prefix_(std::move(prefix)) {}
+    SiteStamper(std::string prefix, WorldId world) : prefix_(std::move(prefix)), world_(world) {}
 
 protected:
     void onField(std::string_view name, FieldRef ref) override {
@@ -82,13 +78,16 @@ protected:
     }
 
 private:
-    static void stamp(const std::string& place, FieldRef ref) {
+    void stamp(const std::string& place, FieldRef ref) {
         switch (ref.kind) {
-            case FieldRef::Kind::Object:
-                static_cast<GameObject*>(ref.ptr)->setSite(internSite(place));
+            case FieldRef::Kind::Object: {
+                auto* o = static_cast<GameObject*>(ref.ptr);
+                o->setSite(internSite(place));
+                o->setWorld(world_);
                 break;
+            }
             case FieldRef::Kind::Part:
-                ref.setSite(ref.ptr, internSite(place));
+                ref.setSite(ref.ptr, internSite(place), world_);
                 break;
             case FieldRef::Kind::Array: {
                 size_t n = ref.size(ref.ptr);
@@ -97,7 +96,7 @@ private:
                 break;
             }
             case FieldRef::Kind::Record: {
-                SiteStamper inner(place);
+                SiteStamper inner(place, world_);
                 ref.reflect(ref.ptr, inner);
                 break;
             }
@@ -106,11 +105,12 @@ private:
         }
     }
     std::string prefix_;
+    WorldId world_;
 };
 }  // namespace
 
-void stampSites(std::string_view prefix, Behaviour& behaviour) {
-    SiteStamper stamper{std::string(prefix)};
+void stampSites(std::string_view prefix, Behaviour& behaviour, WorldId world) {
+    SiteStamper stamper{std::string(prefix), world};
     stamper.self = &behaviour;
     behaviour.reflect(stamper);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Coroutine.h"
+#include "platform/Runtime.h"
 
 namespace engine {
 
@@ -23,9 +24,9 @@ struct TriggerContact {
 
 /// What a solid object learns when a collision with a body begins.
 struct Collision {
-    GameObject gameObject;        // the rigid body's object, else the collider's
-    GameObject colliderObject;    // the collider's own object
-    Ref<RigidBody> rigidbody;     // empty when the body has none
+    GameObject gameObject;      // the rigid body's object, else the collider's
+    GameObject colliderObject;  // the collider's own object
+    Ref<RigidBody> rigidbody;   // empty when the body has none
 };
 
 /// A timed sequence: a coroutine owned by the behaviour whose member function it is.
@@ -61,7 +62,9 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 /// Waits this many seconds of scaled time (standing still at time scale 0).
-inline WaitAwaiter wait(double seconds) { return {seconds}; }
+inline WaitAwaiter wait(double seconds) {
+    return {seconds};
+}
 
 /// The base of every game rule object. The world calls these only on behaviours that are
 /// enabled and whose object is active in the hierarchy.
@@ -70,9 +73,9 @@ public:
     bool enabled = true;
 
     // Lifecycle, in the order a frame delivers them.
-    virtual void awake() {}   ///< once, when the object is first active
-    virtual void start() {}   ///< once, before the first update
-    virtual void update() {}  ///< every frame
+    virtual void awake() {}        ///< once, when the object is first active
+    virtual void start() {}        ///< once, before the first update
+    virtual void update() {}       ///< every frame
     virtual void fixedUpdate() {}  ///< every physics step
     virtual void onTriggerEnter(const TriggerContact&) {}
     virtual void onTriggerStay(const TriggerContact&) {}
@@ -90,7 +93,9 @@ public:
 
 protected:
     // Services of the runtime, for the rules.
-    World& runtime() const;
+    /// The services the rules may use (time, log, scenes, store, ads, app, input, audio),
+    /// not the world's stepping and launch. A detached stand-in's runtime is a neutral one.
+    Runtime runtime() const { return Runtime(world()); }
     float deltaTime() const;
     float fixedDeltaTime() const;
     float timeScale() const;
@@ -112,10 +117,40 @@ private:
     bool started_ = false;
 };
 
+/// The callbacks a behaviour class overrides, so the world lists it only where it acts.
+enum CallbackBits : uint8_t {
+    kUpdateCallback = 1,
+    kFixedUpdateCallback = 2,
+    kPauseCallback = 4,
+};
+template <class T>
+constexpr uint8_t callbacksOf() {
+    uint8_t bits = 0;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+        bits |= kUpdateCallback;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>)
+        bits |= kFixedUpdateCallback;
+    if constexpr (!std::is_same_v<decltype(&T::onApplicationPause), void (Behaviour::*)(bool)>)
+        bits |= kPauseCallback;
+    return bits;
+}
+
+template <class T>
+void PartInit::init(T& part) {
+    Component& c = part;
+    c.typeId_ = typeIdOf<T>();
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        c.isBehaviour_ = true;
+        c.callbacks_ = callbacksOf<T>();
+    }
+}
+
 /// Declares a behaviour's class name for scripts and reflection.
 #define PILLION_BEHAVIOUR(Name)                     \
 public:                                             \
     static constexpr const char* kTypeName = #Name; \
-    const char* typeName() const override { return kTypeName; }
+    const char* typeName() const override {         \
+        return kTypeName;                           \
+    }
 
 }  // namespace engine

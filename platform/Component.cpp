@@ -6,16 +6,20 @@
 
 namespace engine {
 
-float Slider::clamp(float v) const { return std::clamp(v, min_, std::max(min_, max_)); }
+float Slider::clamp(float v) const {
+    return std::clamp(v, min_, std::max(min_, max_));
+}
 
 void Slider::setValue(float v) {
     float next = clamp(v);
     if (next == value_) return;
     value_ = next;
-    if (World* w = World::current(); w && world()) w->runBindings(onValueChanged, "Slider");
+    if (World* w = world()) w->runBindings(onValueChanged, "Slider");
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clamp(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clamp(v);
+}
 
 void Slider::setRange(float min, float max) {
     min_ = min;
@@ -24,13 +28,13 @@ void Slider::setRange(float min, float max) {
 }
 
 void Button::click() {
-    if (World* w = World::current(); w && world()) w->runBindings(onClick, "Button");
+    if (World* w = world()) w->runBindings(onClick, "Button");
 }
 
 void Animator::setBool(std::string_view name, bool value) {
     auto it = params_.find(name);
     if (it == params_.end()) {
-        if (World* w = World::current(); w && world())
+        if (World* w = world())
             w->fault(gameObject().name() + " animator",
                      "no parameter \"" + std::string(name) + "\"");
         return;

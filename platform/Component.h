@@ -2,12 +2,24 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Handle.h"
 #include "platform/Reflection.h"
 
 namespace engine {
+
+/// A part class's identity: one address per class, compared instead of a dynamic_cast.
+using TypeId = const void*;
+namespace detail {
+template <class T>
+inline constexpr char typeTag = 0;
+}  // namespace detail
+template <class T>
+constexpr TypeId typeIdOf() {
+    return &detail::typeTag<T>;
+}
 
 /// Anything attached to a scene object: a behaviour or a built-in part.
 class Component {
@@ -23,13 +35,48 @@ public:
     Serial serial() const { return serial_; }
     /// The world this part lives in; null for a detached stand-in.
     World* world() const { return world_; }
+    /// The exact class of the part (set when it is added or made a stand-in).
+    TypeId typeId() const { return typeId_; }
+    bool isBehaviour() const { return isBehaviour_; }
+
+    /// True when the part is a T (by its class's id, for a final class).
+    template <class T>
+    bool is() const;
 
 private:
     friend class World;
+    friend struct PartInit;
     World* world_ = nullptr;
     Serial serial_ = 0;
     Serial object_ = 0;
+    TypeId typeId_ = nullptr;
+    bool isBehaviour_ = false;
+
+protected:
+    /// Which callbacks the class overrides (bits of World's callback lists).
+    uint8_t callbacks_ = 0;
 };
+
+/// Stamps a part's class facts (its id, whether it is a behaviour and which callbacks it
+/// has) when it is made: by the world, for a stand-in and for a registry's prototype.
+struct PartInit {
+    template <class T>
+    static void init(T& part);
+};
+
+template <class T>
+bool Component::is() const {
+    if constexpr (std::is_same_v<T, Component>) {
+        return true;
+    } else if constexpr (std::is_same_v<T, Behaviour>) {
+        return isBehaviour_;
+    } else if constexpr (std::is_final_v<T>) {
+        return typeId_ == typeIdOf<T>();
+    } else {
+        // A class others derive from: its own instances by id, its subclasses' by the cast.
+        return typeId_ == typeIdOf<T>() || dynamic_cast<const T*>(this) != nullptr;
+    }
+}
 
 /// A call of an operation by name on a behaviour, as a button, slider or delayed call makes.
 struct Binding {

@@ -8,11 +8,15 @@
 namespace engine {
 
 namespace {
-std::atomic<Serial> g_nextSerial{1};
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
+/// Interned once: looking a name up again builds no string.
 struct SiteTable {
     std::vector<std::string> names{"(unnamed)"};
-    std::unordered_map<std::string, SiteId> ids;
+    std::unordered_map<std::string, SiteId, NameHash, std::equal_to<>> ids;
 };
 SiteTable& sites() {
     static SiteTable table;
@@ -20,13 +24,9 @@ SiteTable& sites() {
 }
 }  // namespace
 
-Serial newSerial() {
-    return g_nextSerial++;
-}
-
 SiteId internSite(std::string_view name) {
     SiteTable& t = sites();
-    auto it = t.ids.find(std::string(name));
+    auto it = t.ids.find(name);
     if (it != t.ids.end()) return it->second;
     SiteId id = SiteId(t.names.size());
     t.names.emplace_back(name);
@@ -39,16 +39,14 @@ const std::string& siteName(SiteId site) {
     return site < t.names.size() ? t.names[site] : t.names[0];
 }
 
-void reportEmptyHandle(SiteId site, std::string_view what) {
-    if (World* w = World::current()) {
-        std::string msg = "empty reference used";
-        if (!what.empty()) msg += std::string(" (") + std::string(what) + ")";
-        w->fault(siteName(site), msg);
-    }
+void reportEmptyHandle(WorldId world, SiteId site, std::string_view what) {
+    World* w = worldById(world);
+    if (!w) w = World::reportingWorld();
+    if (w) w->faultEmptyHandle(site, what);
 }
 
 Component* resolveComponent(Serial serial) {
-    World* w = World::current();
+    World* w = worldById(ids::world(serial));
     return w ? w->component(serial) : nullptr;
 }
 
@@ -56,7 +54,7 @@ Component* resolveComponent(Serial serial) {
 
 namespace {
 World::ObjectRec* rec(Serial s) {
-    World* w = World::current();
+    World* w = worldById(ids::world(s));
     return w ? w->object(s) : nullptr;
 }
 const std::string& emptyString() {
@@ -82,7 +80,7 @@ bool GameObject::exists() const {
 
 bool GameObject::check(std::string_view what) const {
     if (exists()) return true;
-    reportEmptyHandle(site_, what);
+    reportEmptyHandle(world_, site_, what);
     return false;
 }
 
@@ -103,10 +101,10 @@ bool GameObject::activeSelf() const {
 }
 bool GameObject::activeInHierarchy() const {
     if (!check("")) return false;
-    return World::current()->activeInHierarchy(serial_);
+    return rec(serial_)->activeInHierarchy;
 }
 void GameObject::setActive(bool active) const {
-    if (check("")) World::current()->setActive(serial_, active);
+    if (check("")) worldById(world_)->setActive(serial_, active);
 }
 GameObject GameObject::parent() const {
     auto* r = rec(serial_);
@@ -119,24 +117,32 @@ std::vector<GameObject> GameObject::children() const {
     return out;
 }
 GameObject GameObject::find(std::string_view name) const {
-    std::string place = siteName(site_) + "/" + std::string(name);
-    if (!check("")) return GameObject(0, internSite(place));
-    GameObject at = *this;
-    while (!name.empty()) {
-        size_t slash = name.find('/');
-        std::string_view part = name.substr(0, slash);
-        GameObject next(0, internSite(place));
-        for (GameObject c : at.children()) {
-            if (c.name() == part) {
-                next = GameObject(c.serial(), internSite(place));
+    // The place a miss is reported under, interned once per site and path.
+    auto placeOf = [&] {
+        std::string place = siteName(site_);
+        place += '/';
+        place += name;
+        return internSite(place);
+    };
+    if (!check("")) return GameObject(0, placeOf(), world_);
+    const World::ObjectRec* at = rec(serial_);
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        const World::ObjectRec* next = nullptr;
+        for (Serial c : at->children) {
+            const World::ObjectRec* child = rec(c);
+            if (child && child->name == part) {
+                next = child;
                 break;
             }
         }
-        if (!next.exists()) return next;
+        if (!next) return GameObject(0, placeOf(), world_);
         at = next;
-        name = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    return at;
+    return GameObject(at->serial, at == rec(serial_) ? site_ : placeOf());
 }
 Vec3 GameObject::position() const {
     if (!check("")) return {};
@@ -203,10 +209,10 @@ void GameObject::rotate(Vec3 axis, float degrees, bool worldSpace) const {
     }
 }
 void GameObject::destroy() const {
-    if (check("")) World::current()->destroy(serial_);
+    if (check("")) worldById(world_)->destroy(serial_);
 }
 void GameObject::dontDestroyOnLoad() const {
-    if (check("")) World::current()->markPersistent(serial_);
+    if (check("")) worldById(world_)->markPersistent(serial_);
 }
 
 }  // namespace engine

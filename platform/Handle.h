@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,36 @@ class Camera;
 template <class T>
 class Ref;
 
-/// Objects and parts are named by serial numbers that are never reused in a process, so a
-/// handle to something removed (or to something of an earlier launch) simply reads empty.
+/// Objects and parts are named by ids, as Box2D names its bodies: a slot index in the
+/// world's dense storage, the slot's generation (a removed object's slot is reused under a
+/// new generation, so a handle to it, or to something of an earlier launch, simply reads
+/// empty) and the world itself. 0 is no object.
 using Serial = uint64_t;
+/// A world's id: its slot in the table of live worlds and that slot's generation, so a
+/// handle into a world that has gone reads empty even when a newer world takes the slot.
+using WorldId = uint16_t;
+
+namespace ids {
+constexpr int kIndexBits = 24;
+constexpr int kGenerationBits = 24;
+constexpr Serial make(WorldId world, uint32_t index, uint32_t generation) {
+    return (Serial(world) << (kIndexBits + kGenerationBits)) |
+           (Serial(generation & ((1u << kGenerationBits) - 1)) << kIndexBits) |
+           Serial(index & ((1u << kIndexBits) - 1));
+}
+constexpr uint32_t index(Serial s) {
+    return uint32_t(s & ((Serial(1) << kIndexBits) - 1));
+}
+constexpr uint32_t generation(Serial s) {
+    return uint32_t((s >> kIndexBits) & ((Serial(1) << kGenerationBits) - 1));
+}
+constexpr WorldId world(Serial s) {
+    return WorldId(s >> (kIndexBits + kGenerationBits));
+}
+}  // namespace ids
+
+/// The live world with this id; null for 0 or a world that has gone.
+World* worldById(WorldId id);
 
 /// A place in the game's set-up that a handle was wired to ("Gamecontroller.lvl1player"),
 /// used to report an empty handle once, by name. Interned process-wide.
@@ -34,15 +62,17 @@ using SiteId = uint32_t;
 SiteId internSite(std::string_view name);
 const std::string& siteName(SiteId site);
 
-/// Reports that an empty handle was used at `site`; the world traces it once per place.
-void reportEmptyHandle(SiteId site, std::string_view what);
+/// Reports that an empty handle was used at `site`: to the world the handle was wired in,
+/// else to the world whose operation is under way; that world traces it once per place.
+void reportEmptyHandle(WorldId world, SiteId site, std::string_view what);
 
 /// A handle to a scene object. Copyable and cheap; every operation on an empty handle is
 /// reported as a set-up fault and does nothing (reads give neutral values).
 class GameObject {
 public:
     GameObject() = default;
-    GameObject(Serial serial, SiteId site = 0) : serial_(serial), site_(site) {}
+    GameObject(Serial serial, SiteId site = 0, WorldId world = 0)
+        : serial_(serial), site_(site), world_(serial ? ids::world(serial) : world) {}
 
     /// True while the object exists (also while its removal is pending).
     bool exists() const;
@@ -50,6 +80,11 @@ public:
     Serial serial() const { return serial_; }
     SiteId site() const { return site_; }
     void setSite(SiteId site) { site_ = site; }
+    /// The world the handle names (the one it was wired in while it is empty).
+    WorldId worldId() const { return world_; }
+    void setWorld(WorldId world) {
+        if (serial_ == 0) world_ = world;
+    }
     bool operator==(const GameObject& o) const { return serial_ == o.serial_; }
 
     const std::string& name() const;
@@ -99,16 +134,42 @@ private:
     bool check(std::string_view what) const;
     Serial serial_ = 0;
     SiteId site_ = 0;
+    WorldId world_ = 0;
 };
 
+/// Keeps a detached stand-in alive until the outermost operation under way ends.
+void keepStandIn(std::unique_ptr<Component> part);
+
+/// The live part a serial names in its own world, or null.
 Component* resolveComponent(Serial serial);
+
+/// What `Ref<T>::operator->` hands out: the live part, or (for an empty handle) a fresh
+/// detached stand-in of its own that lives to the end of the expression, so that what is
+/// written through one empty handle is never read back through another.
+template <class T>
+class PartAccess {
+public:
+    explicit PartAccess(T* live) : ptr_(live) {}
+    PartAccess(WorldId world, SiteId site);
+    PartAccess(const PartAccess&) = delete;
+    PartAccess& operator=(const PartAccess&) = delete;
+    ~PartAccess();
+    T* operator->() const { return ptr_; }
+    T& operator*() const { return *ptr_; }
+    operator T*() const { return ptr_; }  // NOLINT: reads as the part it gives access to
+
+private:
+    T* ptr_;
+    alignas(T) unsigned char standIn_[sizeof(T)];
+};
 
 /// A handle to a part (a behaviour, a slider, an animator, ...) of type T.
 template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(Serial serial, SiteId site = 0) : serial_(serial), site_(site) {}
+    Ref(Serial serial, SiteId site = 0, WorldId world = 0)
+        : serial_(serial), site_(site), world_(serial ? ids::world(serial) : world) {}
     Ref(T& component);  // NOLINT: a part converts to its handle
 
     /// The live part, or null.
@@ -116,20 +177,28 @@ public:
     bool exists() const { return get() != nullptr; }
     explicit operator bool() const { return exists(); }
     /// The live part; when the handle is empty the use is reported once for this place and a
-    /// detached stand-in absorbs the call, so a wiring mistake never crashes the game.
-    T* operator->() const;
-    T& operator*() const { return *operator->(); }
+    /// fresh detached stand-in absorbs the call, so a wiring mistake never crashes the game.
+    PartAccess<T> operator->() const;
+    /// The same, for code that names the part for several statements: an empty handle's
+    /// fresh stand-in lives until the outermost operation under way ends (the frame, the
+    /// command).
+    T& operator*() const;
     GameObject gameObject() const;
 
     Serial serial() const { return serial_; }
     SiteId site() const { return site_; }
     void setSite(SiteId site) { site_ = site; }
+    WorldId worldId() const { return world_; }
+    void setWorld(WorldId world) {
+        if (serial_ == 0) world_ = world;
+    }
     void reset() { serial_ = 0; }
     bool operator==(const Ref& o) const { return serial_ == o.serial_; }
 
 private:
     Serial serial_ = 0;
     SiteId site_ = 0;
+    WorldId world_ = 0;
 };
 
 /// A static instance of the game (`Gamecontroller.instance`): a handle with a fixed name.

@@ -25,7 +25,8 @@ struct FieldRef {
     /// Part: the part's class name ("Slider", "Animator", "Ids", ...).
     const char* partType = nullptr;
     Serial (*serialOf)(void*) = nullptr;
-    void (*setSite)(void*, SiteId) = nullptr;
+    /// Names the handle's place and, while it is empty, the world it was wired in.
+    void (*setSite)(void*, SiteId, WorldId) = nullptr;
     /// Array: element count and element access.
     size_t (*size)(void*) = nullptr;
     FieldRef (*element)(void*, size_t) = nullptr;
@@ -134,7 +135,10 @@ FieldRef FieldRef::of(T& value) {
         using R = Ref<typename IsRef<T>::Part>;
         f.ptr = static_cast<R*>(&value);
         f.serialOf = [](void* p) { return static_cast<R*>(p)->serial(); };
-        f.setSite = [](void* p, SiteId s) { static_cast<R*>(p)->setSite(s); };
+        f.setSite = [](void* p, SiteId s, WorldId w) {
+            static_cast<R*>(p)->setSite(s);
+            static_cast<R*>(p)->setWorld(w);
+        };
     } else if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::Element;
         f.kind = Kind::Array;
@@ -247,6 +251,6 @@ private:
 };
 
 /// Names every handle of a table after its place ("Gamecontroller.levels[2].LevelObject").
-void stampSites(std::string_view prefix, Behaviour& behaviour);
+void stampSites(std::string_view prefix, Behaviour& behaviour, WorldId world = 0);
 
 }  // namespace engine

@@ -16,7 +16,11 @@ class TypeRegistry {
 public:
     template <class T>
     void add() {
-        factories_[T::kTypeName] = [] { return std::make_unique<T>(); };
+        factories_[T::kTypeName] = [] {
+            auto made = std::make_unique<T>();
+            PartInit::init(*made);
+            return made;
+        };
     }
     bool has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
     /// A detached instance, for reading its reflection table.

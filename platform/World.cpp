@@ -2,27 +2,24 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
-namespace {
-World* g_current = nullptr;
-}  // namespace
-
 // ---------------------------------------------------------------- World
 
-World::World() {
-    g_current = this;
+World::World() : id_(registerWorld(this)) {
+    slots_.reserve(1024);
+    inside_.reserve(64);
+    timers_.reserve(64);
+    sequences_.reserve(64);
 }
 
 World::~World() {
     shutdown();
-    if (g_current == this) g_current = nullptr;
-}
-
-World* World::current() {
-    return g_current;
+    unregisterWorld(id_);
 }
 
 namespace {
@@ -50,18 +47,19 @@ public:
 };
 }  // namespace
 
-KeyValueStore& World::store() {
-    if (!services_.store) {
-        // A world without a save folder (unit tests) keeps its values in a scratch folder.
-        static std::unique_ptr<KeyValueStore> scratch;
-        if (!scratch) {
-            auto dir = std::filesystem::temp_directory_path() /
-                       ("pillion-scratch-" + std::to_string(::getpid()));
-            scratch = KeyValueStore::open(dir, {}, nullptr);
-        }
-        return *scratch;
+KeyValueStore& World::scratchStore() {
+    // A world without a save folder (unit tests) keeps its values in a scratch folder.
+    static std::unique_ptr<KeyValueStore> scratch;
+    if (!scratch) {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("pillion-scratch-" + std::to_string(::getpid()));
+        scratch = KeyValueStore::open(dir, {}, nullptr);
     }
-    return *services_.store;
+    return *scratch;
+}
+
+KeyValueStore& World::store() {
+    return services_.store ? *services_.store : scratchStore();
 }
 
 AdSdk& World::ads() {
@@ -87,33 +85,64 @@ void World::fault(std::string_view place, std::string_view message) {
     trace_.line("fault " + std::string(place) + ": " + std::string(message));
 }
 
-World::ObjectRec* World::object(Serial serial) const {
-    if (serial == 0) return nullptr;
-    auto it = objects_.find(serial);
-    return it == objects_.end() ? nullptr : it->second.get();
+void World::faultEmptyHandle(SiteId site, std::string_view what) {
+    // Checked without building a string: an empty handle may be used every frame.
+    if (reportedEmptyHandles_.find(FaultProbe{site, what}) != reportedEmptyHandles_.end()) return;
+    reportedEmptyHandles_.insert(FaultKey{site, std::string(what)});
+    std::string msg = "empty reference used";
+    if (!what.empty()) msg += std::string(" (") + std::string(what) + ")";
+    fault(siteName(site), msg);
 }
 
-Component* World::component(Serial serial) const {
-    auto it = components_.find(serial);
-    return it == components_.end() ? nullptr : it->second;
+// ---------------------------------------------------------------- dense storage
+
+Serial World::allocateSlot() {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        if (index >= (1u << ids::kIndexBits) - 1) {
+            std::fputs("pillion: too many objects in one world\n", stderr);
+            std::abort();
+        }
+        slots_.emplace_back();
+    }
+    return ids::make(id_, index, slots_[index].generation);
+}
+
+void World::freeSlot(Serial serial) {
+    Slot& s = slots_[ids::index(serial)];
+    s.object.reset();
+    s.component = nullptr;
+    // A new generation empties every handle to what was here; 0 is never a generation.
+    s.generation = (s.generation + 1) & ((1u << ids::kGenerationBits) - 1);
+    if (s.generation == 0) s.generation = 1;
+    freeSlots_.push_back(ids::index(serial));
 }
 
 GameObject World::createObject(std::string name, GameObject parent, bool active) {
+    Serial s = allocateSlot();
     auto rec = std::make_unique<ObjectRec>();
-    rec->serial = newSerial();
+    rec->serial = s;
     rec->name = std::move(name);
     rec->activeSelf = active;
-    Serial s = rec->serial;
     ObjectRec* p = object(parent.serial());
     if (p) {
         rec->parent = p->serial;
         p->children.push_back(s);
-    } else if (makingPersistent_) {
-        persistentRoots_.push_back(s);
+        rec->activeInHierarchy = active && p->activeInHierarchy;
     } else {
-        sceneRoots_.push_back(s);
+        rec->activeInHierarchy = active;
+        if (makingPersistent_)
+            persistentRoots_.push_back(s);
+        else
+            sceneRoots_.push_back(s);
     }
-    objects_.emplace(s, std::move(rec));
+    slots_[ids::index(s)].object = std::move(rec);
+    ++liveObjects_;
+    listingsDirty_ = true;
     return GameObject(s);
 }
 
@@ -121,19 +150,24 @@ void World::attach(GameObject object, std::unique_ptr<Component> component) {
     ObjectRec* rec = this->object(object.serial());
     if (!rec) {
         fault(siteName(object.site()), "part added to an object that does not exist");
+        orphans_.push_back(std::move(component));
         return;
     }
+    Serial s = allocateSlot();
     component->world_ = this;
-    component->serial_ = newSerial();
+    component->serial_ = s;
     component->object_ = rec->serial;
-    components_[component->serial_] = component.get();
+    slots_[ids::index(s)].component = component.get();
     Component* c = component.get();
     rec->components.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        stampSites(b->typeName(), *b);
+    listingsDirty_ = true;
+    if (c->isBehaviour()) {
+        auto* b = static_cast<Behaviour*>(c);
+        stampSites(b->typeName(), *b, id_);
         // A behaviour added to a live, active object is created at once.
-        if (!making_ && activeInHierarchy(rec->serial) && !b->awoken_) {
+        if (!making_ && rec->activeInHierarchy && !b->awoken_) {
             b->awoken_ = true;
+            Operation op(*this);
             KeyValueStore::Operation writes(services_.store);
             b->awake();
         }
@@ -164,25 +198,64 @@ std::vector<GameObject> World::allObjects() const {
     return out;
 }
 
-std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const {
-    std::vector<Behaviour*> out;
-    for (GameObject o : allObjects()) {
-        for (auto& c : object(o.serial())->components) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (b && typeName == b->typeName()) out.push_back(b);
+// ---------------------------------------------------------------- listings
+
+void World::listDepthFirst(Serial serial) {
+    ObjectRec* rec = object(serial);
+    if (!rec) return;
+    rec->order = uint32_t(objectOrder_.size());
+    objectOrder_.push_back(serial);
+    for (auto& c : rec->components) {
+        TypeId type = c->typeId();
+        auto it = std::find_if(partsByType_.begin(), partsByType_.end(),
+                               [type](const auto& e) { return e.first == type; });
+        if (it == partsByType_.end()) {
+            partsByType_.emplace_back(type, std::vector<Component*>{});
+            it = partsByType_.end() - 1;
         }
+        it->second.push_back(c.get());
+        if (!c->isBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c.get());
+        behaviours_.push_back(b->serial());
+        if (b->callbacks_ & kUpdateCallback) updateList_.push_back(b->serial());
+        if (b->callbacks_ & kFixedUpdateCallback) fixedList_.push_back(b->serial());
+        if (b->callbacks_ & kPauseCallback) pauseList_.push_back(b->serial());
+        if (!b->started_) unstarted_.push_back(b->serial());
     }
-    return out;
+    for (Serial child : rec->children) listDepthFirst(child);
 }
 
-bool World::activeInHierarchy(Serial serial) const {
-    const ObjectRec* rec = object(serial);
-    if (!rec) return false;
-    while (rec) {
-        if (!rec->activeSelf) return false;
-        rec = object(rec->parent);
+void World::refreshListings() {
+    if (!listingsDirty_) return;
+    listingsDirty_ = false;
+    objectOrder_.clear();
+    behaviours_.clear();
+    updateList_.clear();
+    fixedList_.clear();
+    pauseList_.clear();
+    unstarted_.clear();
+    // Emptied, not dropped, so their storage is reused.
+    for (auto& [type, parts] : partsByType_) parts.clear();
+    for (Serial s : persistentRoots_) listDepthFirst(s);
+    for (Serial s : sceneRoots_) listDepthFirst(s);
+}
+
+const std::vector<Component*>& World::partsOfType(TypeId type) {
+    refreshListings();
+    for (auto& [t, parts] : partsByType_)
+        if (t == type) return parts;
+    partsByType_.emplace_back(type, std::vector<Component*>{});
+    return partsByType_.back().second;
+}
+
+std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const {
+    std::vector<Behaviour*> out;
+    const_cast<World*>(this)->refreshListings();
+    for (Serial s : behaviours_) {
+        Behaviour* b = liveBehaviour(s);
+        if (b && typeName == b->typeName()) out.push_back(b);
     }
-    return true;
+    return out;
 }
 
 bool World::receives(const Behaviour* b) const {
@@ -190,40 +263,47 @@ bool World::receives(const Behaviour* b) const {
 }
 
 Behaviour* World::liveBehaviour(Serial serial) const {
-    return dynamic_cast<Behaviour*>(component(serial));
+    Component* c = component(serial);
+    return c && c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
 }
 
-std::vector<Behaviour*> World::activeBehaviours() const {
-    std::vector<Behaviour*> out;
-    std::vector<Serial> order;
-    for (Serial s : persistentRoots_) collectDepthFirst(s, order);
-    for (Serial s : sceneRoots_) collectDepthFirst(s, order);
-    for (Serial s : order) {
-        if (!activeInHierarchy(s)) continue;
-        for (auto& c : object(s)->components) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (b && b->enabled) out.push_back(b);
-        }
-    }
-    return out;
+void World::receivingOf(const std::vector<Serial>& list, std::vector<Serial>& out) {
+    out.clear();
+    for (Serial s : list)
+        if (receives(liveBehaviour(s))) out.push_back(s);
+}
+
+// ---------------------------------------------------------------- activation
+
+void World::setHierarchyActive(ObjectRec& rec, bool parentActive) {
+    bool now = parentActive && rec.activeSelf;
+    if (now == rec.activeInHierarchy) return;
+    rec.activeInHierarchy = now;
+    for (Serial c : rec.children)
+        if (ObjectRec* child = object(c)) setHierarchyActive(*child, now);
 }
 
 void World::setActive(Serial serial, bool active) {
     ObjectRec* rec = object(serial);
     if (!rec || rec->activeSelf == active) return;
-    bool wasActive = activeInHierarchy(serial);
+    bool wasActive = rec->activeInHierarchy;
+    ObjectRec* parent = object(rec->parent);
+    bool parentActive = !parent || parent->activeInHierarchy;
     if (!active) {
         if (wasActive) onDeactivatedSubtree(serial);
         rec->activeSelf = false;
+        setHierarchyActive(*rec, parentActive);
         return;
     }
     rec->activeSelf = true;
-    if (!wasActive && activeInHierarchy(serial) && !making_) awakeSubtree(serial);
+    setHierarchyActive(*rec, parentActive);
+    if (!wasActive && rec->activeInHierarchy && !making_) awakeSubtree(serial);
 }
 
 void World::awakeSubtree(Serial serial) {
     std::vector<Serial> order;
     collectDepthFirst(serial, order);
+    Operation op(*this);
     for (Serial s : order) {
         if (!activeInHierarchy(s)) continue;
         ObjectRec* rec = object(s);
@@ -243,41 +323,40 @@ void World::awakeSubtree(Serial serial) {
 }
 
 void World::onDeactivatedSubtree(Serial serial) {
-    std::vector<Serial> order;
-    collectDepthFirst(serial, order);
-    for (Serial s : order) {
-        if (!activeInHierarchy(s)) continue;  // already inactive below an inactive child
-        for (auto& c : object(s)->components) cancelOwnedBy(c->serial());
-        // A volume that goes inactive drops its bodies without leave callbacks.
-        inside_.erase(s);
-    }
+    ObjectRec* rec = object(serial);
+    if (!rec || !rec->activeInHierarchy) return;  // already inactive below an inactive child
+    for (auto& c : rec->components) cancelOwnedBy(c->serial());
+    // A volume that goes inactive drops its bodies without leave callbacks.
+    std::erase_if(inside_, [serial](const auto& e) { return e.first == serial; });
+    for (Serial c : rec->children) onDeactivatedSubtree(c);
 }
 
 void World::cancelOwnedBy(Serial behaviour) {
-    for (auto it = sequences_.begin(); it != sequences_.end();) {
-        if (it->second.owner != behaviour) {
-            ++it;
+    for (size_t i = 0; i < sequences_.size();) {
+        SequenceRec& rec = sequences_[i].rec;
+        if (rec.owner != behaviour) {
+            ++i;
             continue;
         }
-        if (it->second.running) {
+        if (rec.running) {
             // It finishes the step under way and ends at its next wait.
-            it->second.cancelled = true;
-            ++it;
+            rec.cancelled = true;
+            ++i;
         } else {
-            it->second.handle.destroy();
-            it = sequences_.erase(it);
+            auto handle = rec.handle;
+            sequences_.erase(sequences_.begin() + long(i));
+            handle.destroy();
         }
     }
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if (it->sequence == 0 && it->owner == behaviour)
-            it = timers_.erase(it);
-        else
-            ++it;
-    }
+    std::erase_if(timers_,
+                  [behaviour](const Timer& t) { return t.sequence == 0 && t.owner == behaviour; });
 }
 
 void World::destroy(Serial serial) {
-    if (ObjectRec* rec = object(serial)) rec->pendingDestroy = true;
+    if (ObjectRec* rec = object(serial)) {
+        if (!rec->pendingDestroy) ++pendingDestroys_;
+        rec->pendingDestroy = true;
+    }
 }
 
 void World::markPersistent(Serial serial) {
@@ -291,30 +370,41 @@ void World::markPersistent(Serial serial) {
     if (it != sceneRoots_.end()) {
         sceneRoots_.erase(it);
         persistentRoots_.push_back(serial);
+        listingsDirty_ = true;
     }
 }
 
 void World::removeNow(Serial serial) {
     ObjectRec* rec = object(serial);
     if (!rec) return;
-    for (Serial c : std::vector<Serial>(rec->children)) removeNow(c);
+    while (!rec->children.empty()) {
+        size_t before = rec->children.size();
+        removeNow(rec->children.back());
+        if (rec->children.size() == before) rec->children.pop_back();
+    }
     for (auto& c : rec->components) {
         cancelOwnedBy(c->serial());
-        components_.erase(c->serial());
+        freeSlot(c->serial());
     }
-    inside_.erase(serial);
-    for (auto& [volume, bodies] : inside_) std::erase(bodies, serial);
+    std::erase_if(inside_,
+                  [serial](const auto& e) { return e.first == serial || e.second == serial; });
     if (ObjectRec* p = object(rec->parent)) {
         std::erase(p->children, serial);
     } else {
         std::erase(persistentRoots_, serial);
         std::erase(sceneRoots_, serial);
     }
-    objects_.erase(serial);
+    if (rec->pendingDestroy) --pendingDestroys_;
+    freeSlot(serial);
+    --liveObjects_;
+    listingsDirty_ = true;
 }
+
+// ---------------------------------------------------------------- operations by name
 
 bool World::callOperation(Behaviour& target, std::string_view op, const std::vector<Arg>& args,
                           std::string* error) {
+    Operation scope(*this);
     OpFinder finder(op);
     finder.self = &target;
     target.reflect(finder);
@@ -334,6 +424,7 @@ bool World::callOperation(Behaviour& target, std::string_view op, const std::vec
 }
 
 void World::runBindings(const std::vector<Binding>& bindings, std::string_view place) {
+    Operation scope(*this);
     // Copy: an operation may change the very control that called it.
     std::vector<Binding> copy = bindings;
     for (const Binding& b : copy) {
@@ -352,6 +443,7 @@ void World::runBindings(const std::vector<Binding>& bindings, std::string_view p
 void World::switchScene(int buildIndex) {
     const SceneRegistry::Scene* scene = scenes_.find(buildIndex);
     if (!scene || !scene->build) return;
+    Operation scope(*this);
     for (Serial s : std::vector<Serial>(sceneRoots_)) removeNow(s);
     sceneRoots_.clear();
 
@@ -378,7 +470,10 @@ void World::finishMaking(const std::vector<GameObject>& made) {
     for (GameObject r : made) collectDepthFirst(r.serial(), order);
     for (Serial s : order) {
         for (auto& c : object(s)->components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) stampSites(b->typeName(), *b);
+            if (c->isBehaviour()) {
+                auto* b = static_cast<Behaviour*>(c.get());
+                stampSites(b->typeName(), *b, id_);
+            }
     }
     for (GameObject r : made) {
         if (object(r.serial()) && activeInHierarchy(r.serial())) awakeSubtree(r.serial());
@@ -387,6 +482,7 @@ void World::finishMaking(const std::vector<GameObject>& made) {
 
 void World::launch(const std::function<void(World&)>& makeLaunchObjects,
                    std::string_view firstScene) {
+    Operation scope(*this);
     making_ = true;
     makingPersistent_ = true;
     size_t before = persistentRoots_.size();
@@ -407,15 +503,25 @@ void World::launch(const std::function<void(World&)>& makeLaunchObjects,
 }
 
 void World::shutdown() {
-    for (auto& [id, seq] : sequences_) seq.handle.destroy();
+    for (auto& e : sequences_) e.rec.handle.destroy();
     sequences_.clear();
     timers_.clear();
     inside_.clear();
-    // Parts may hold nothing but handles, so the order of removal does not matter.
-    components_.clear();
-    objects_.clear();
+    // Parts may hold nothing but handles, so the order of removal does not matter. Every
+    // slot moves to a new generation, so no handle of this run resolves in the next.
+    freeSlots_.clear();
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (s.object || s.component) freeSlot(ids::make(id_, i, s.generation));
+    }
+    freeSlots_.clear();
+    for (uint32_t i = uint32_t(slots_.size()); i-- > 0;) freeSlots_.push_back(i);
+    orphans_.clear();
+    liveObjects_ = 0;
+    pendingDestroys_ = 0;
     persistentRoots_.clear();
     sceneRoots_.clear();
+    listingsDirty_ = true;
     pendingLoad_.reset();
     activeScene_.clear();
     activeSceneIndex_ = -1;
@@ -434,6 +540,7 @@ void World::resetForRelaunch() {
     deltaTime_ = 0;
     physicsSteps_ = 0;
     reportedFaults_.clear();
+    reportedEmptyHandles_.clear();
 }
 
 }  // namespace engine

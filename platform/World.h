@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,7 +26,8 @@ namespace engine {
 class World;
 
 /// The runtime: objects and their parts, scenes, time, sequences, contacts and services.
-/// One world is current at a time; handles resolve against it.
+/// Objects and parts live in dense storage indexed by their handles' ids; each handle names
+/// its world, so several worlds can live side by side without disturbing each other.
 class World {
 public:
     static constexpr double kFixedStep = 0.02;
@@ -39,8 +41,24 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// The world handles resolve against (the newest one alive).
-    static World* current();
+    /// This world's id, as its handles carry it.
+    WorldId id() const { return id_; }
+
+    /// While alive, this world is the one whose operation is under way: a handle that names
+    /// no world (a static instance never set) reports its use here.
+    class Operation {
+    public:
+        explicit Operation(World& world);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        World* previous_;
+    };
+    /// The world to report a world-less handle's use to: the one whose operation is under
+    /// way, else the only live world; null when neither is known.
+    static World* reportingWorld();
 
     // ---- Services (owned elsewhere; they outlive the world) ----
     struct Services {
@@ -50,6 +68,8 @@ public:
     };
     void setServices(Services services) { services_ = services; }
     KeyValueStore& store();
+    /// The store of a world (or a detached part) with no save folder: a scratch folder.
+    static KeyValueStore& scratchStore();
     AdSdk& ads();
     AppServices& app();
     bool hasStore() const { return services_.store != nullptr; }
@@ -63,6 +83,8 @@ public:
     void logError(std::string_view line);
     /// A scene set-up error, reported once per place.
     void fault(std::string_view place, std::string_view message);
+    /// An empty handle used at `site` (`what`: the part's class, or empty for an object).
+    void faultEmptyHandle(SiteId site, std::string_view what);
 
     // ---- Objects ----
     GameObject createObject(std::string name, GameObject parent = {}, bool active = true);
@@ -76,7 +98,13 @@ public:
     std::vector<Behaviour*> behavioursOfType(std::string_view typeName) const;
     template <class T>
     std::vector<T*> componentsOfType() const;
-    size_t objectCount() const { return objects_.size(); }
+    /// The parts of one final class in depth-first order, kept up to date as parts come and
+    /// go (valid until the next change of the scene's structure).
+    const std::vector<Component*>& partsOfType(TypeId type);
+    /// The first part of type T on an object, or null (no fault, no place named).
+    template <class T>
+    T* partOf(GameObject object) const;
+    size_t objectCount() const { return liveObjects_; }
 
     // ---- Operations by name ----
     /// Runs an operation of a behaviour by name; false (and `error`) when it has none or the
@@ -153,10 +181,23 @@ public:
 
     // ---- Internals for handles ----
     struct ObjectRec;
-    ObjectRec* object(Serial serial) const;
-    Component* component(Serial serial) const;
+    ObjectRec* object(Serial serial) const {
+        uint32_t i = ids::index(serial);
+        if (ids::world(serial) != id_ || i >= slots_.size()) return nullptr;
+        const Slot& s = slots_[i];
+        return s.generation == ids::generation(serial) ? s.object.get() : nullptr;
+    }
+    Component* component(Serial serial) const {
+        uint32_t i = ids::index(serial);
+        if (ids::world(serial) != id_ || i >= slots_.size()) return nullptr;
+        const Slot& s = slots_[i];
+        return s.generation == ids::generation(serial) ? s.component : nullptr;
+    }
     void setActive(Serial serial, bool active);
-    bool activeInHierarchy(Serial serial) const;
+    bool activeInHierarchy(Serial serial) const {
+        const ObjectRec* rec = object(serial);
+        return rec && rec->activeInHierarchy;
+    }
     void destroy(Serial serial);
     void markPersistent(Serial serial);
 
@@ -167,11 +208,15 @@ public:
         Serial parent = 0;
         std::vector<Serial> children;
         bool activeSelf = true;
+        /// It and all its parents are active: kept up to date on every change.
+        bool activeInHierarchy = true;
         bool pendingDestroy = false;
         Vec3 localPosition;
         Quat localRotation;
         Vec3 localScale{1, 1, 1};
         std::vector<std::unique_ptr<Component>> components;
+        /// Its place in depth-first order, as of the last listing.
+        uint32_t order = 0;
     };
 
 private:
@@ -180,6 +225,10 @@ private:
         Serial owner = 0;
         bool running = false;
         bool cancelled = false;
+    };
+    struct SequenceEntry {
+        uint64_t id;
+        SequenceRec rec;
     };
     struct Timer {
         double due;
@@ -192,14 +241,49 @@ private:
             return due != o.due ? due < o.due : order < o.order;
         }
     };
+    /// One entry of the dense storage: an object or a part, under its generation.
+    struct Slot {
+        uint32_t generation = 1;
+        std::unique_ptr<ObjectRec> object;
+        Component* component = nullptr;  // owned by its object's record
+    };
+    struct FaultKey {
+        SiteId site;
+        std::string what;
+    };
+    struct FaultKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.site != b.site ? a.site < b.site
+                                    : std::string_view(a.what) < std::string_view(b.what);
+        }
+    };
+    struct FaultProbe {
+        SiteId site;
+        std::string_view what;
+    };
     struct PendingLoad {
         int buildIndex;
         int64_t dueFrame;
     };
 
+    static WorldId registerWorld(World* world);
+    static void unregisterWorld(WorldId id);
+    Serial allocateSlot();
+    void freeSlot(Serial serial);
     void attach(GameObject object, std::unique_ptr<Component> component);
     void collectDepthFirst(Serial serial, std::vector<Serial>& out) const;
-    std::vector<Behaviour*> activeBehaviours() const;
+    /// Rebuilds the depth-first listings (objects, each callback's behaviours, each class's
+    /// parts) after the scene's structure changed; nothing when it did not.
+    void refreshListings();
+    void listDepthFirst(Serial serial);
+    /// `list`'s behaviours that receive callbacks now, into `out` (reused storage).
+    void receivingOf(const std::vector<Serial>& list, std::vector<Serial>& out);
+    void setHierarchyActive(ObjectRec& rec, bool parentActive);
+    /// Calls `call` on each behaviour of an object that receives callbacks.
+    template <class F>
+    void forEachReceiver(Serial object, F&& call);
     bool receives(const Behaviour* b) const;
     void awakeSubtree(Serial serial);
     void onDeactivatedSubtree(Serial serial);
@@ -209,22 +293,46 @@ private:
     void finishMaking(const std::vector<GameObject>& roots);
     void runPhysicsStep();
     void runTimers();
-    std::set<Timer>::iterator nextDueTimer();
+    std::vector<Timer>::iterator nextDueTimer();
+    void addTimer(Timer timer);
+    SequenceRec* findSequence(uint64_t id);
+    void eraseSequence(uint64_t id);
     int64_t timerNotBefore() const { return inTimers_ ? frame_ + 1 : 0; }
     void endOfFrame();
     Behaviour* liveBehaviour(Serial serial) const;
 
+    WorldId id_ = 0;
     Services services_;
     Trace trace_;
     Input input_;
     SceneRegistry scenes_;
-    std::unordered_map<Serial, std::unique_ptr<ObjectRec>> objects_;
-    std::unordered_map<Serial, Component*> components_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    size_t liveObjects_ = 0;
     std::vector<Serial> persistentRoots_;
     std::vector<Serial> sceneRoots_;
     bool making_ = false;  // objects being made: no callbacks yet
     bool makingPersistent_ = false;
-    std::unordered_set<std::string> reportedFaults_;
+    std::set<std::string, std::less<>> reportedFaults_;
+    std::set<FaultKey, FaultKeyLess> reportedEmptyHandles_;
+    // Parts added to an object that does not exist: kept (never in a scene) so that the
+    // reference handed back stays valid.
+    std::vector<std::unique_ptr<Component>> orphans_;
+
+    // Depth-first listings, rebuilt only when the structure changes.
+    bool listingsDirty_ = true;
+    std::vector<Serial> objectOrder_;
+    std::vector<Serial> behaviours_;
+    std::vector<Serial> updateList_;
+    std::vector<Serial> fixedList_;
+    std::vector<Serial> pauseList_;
+    std::vector<Serial> unstarted_;
+    std::vector<std::pair<TypeId, std::vector<Component*>>> partsByType_;
+    // Reused storage for each stage's callees, so a frame allocates nothing.
+    std::vector<Serial> startCallees_, fixedCallees_, updateCallees_, pauseCallees_;
+    std::vector<Serial> scratchParts_;
+    std::vector<std::pair<uint64_t, std::pair<Serial, Serial>>> stays_;
+    size_t pendingDestroys_ = 0;
 
     double fps_ = 60;
     int64_t frame_ = 0;
@@ -241,8 +349,8 @@ private:
     float timeScale_ = 1;
     int64_t physicsSteps_ = 0;
 
-    std::unordered_map<uint64_t, SequenceRec> sequences_;
-    std::set<Timer> timers_;
+    std::vector<SequenceEntry> sequences_;
+    std::vector<Timer> timers_;  // sorted by due time, then by order
     uint64_t nextTimerOrder_ = 1;
     uint64_t nextSequenceId_ = 1;
 
@@ -252,12 +360,10 @@ private:
     std::function<void(const std::vector<GameObject>&)> objectsMadeHook_;
     std::function<void(World&, double)> physicsStepHook_;
 
-    // Volume -> bodies inside, in the order they entered.
-    std::map<Serial, std::vector<Serial>> inside_;
+    // (volume, body) for every body inside a volume, in the order they entered.
+    std::vector<std::pair<Serial, Serial>> inside_;
     float listenerVolume_ = 1;
 };
-
-Serial newSerial();
 
 // ---- Template definitions ----
 
@@ -265,6 +371,7 @@ template <class T>
 T& World::addComponent(GameObject object) {
     auto owned = std::make_unique<T>();
     T& ref = *owned;
+    PartInit::init(ref);
     attach(object, std::move(owned));
     return ref;
 }
@@ -274,61 +381,95 @@ std::vector<T*> World::componentsOfType() const {
     std::vector<T*> out;
     for (GameObject o : allObjects()) {
         for (auto& c : object(o.serial())->components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (c->is<T>()) out.push_back(static_cast<T*>(c.get()));
         }
     }
     return out;
 }
 
 template <class T>
+T* World::partOf(GameObject o) const {
+    if (const ObjectRec* rec = object(o.serial())) {
+        for (auto& c : rec->components)
+            if (c->is<T>()) return static_cast<T*>(c.get());
+    }
+    return nullptr;
+}
+
+template <class T>
 Ref<T> GameObject::get() const {
-    World* w = World::current();
-    if (w) {
+    if (World* w = worldById(world_)) {
         if (auto* rec = w->object(serial_)) {
             for (auto& c : rec->components) {
-                if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t->serial(), site_);
+                if (c->is<T>()) return Ref<T>(c->serial(), site_);
             }
             // A live object that no field names (a body met in a contact) lends its own name
             // to the missing part, so each such object is its own place.
-            if (site_ == 0) return Ref<T>(0, internSite(rec->name));
+            if (site_ == 0) return Ref<T>(0, internSite(rec->name), world_);
         }
     }
-    return Ref<T>(0, site_);
+    return Ref<T>(0, site_, world_);
 }
 
 template <class T>
 T& GameObject::add() const {
-    return World::current()->addComponent<T>(*this);
+    World* w = worldById(world_);
+    if (!w) w = World::reportingWorld();
+    if (!w) std::abort();  // no world at all to add a part in: a program error, not set-up
+    return w->addComponent<T>(*this);
 }
 
 template <class T>
-Ref<T>::Ref(T& component) : serial_(component.serial()) {}
+Ref<T>::Ref(T& component) : serial_(component.serial()), world_(ids::world(component.serial())) {}
 
 template <class T>
 T* Ref<T>::get() const {
     if (serial_ == 0) return nullptr;
-    return dynamic_cast<T*>(resolveComponent(serial_));
+    Component* c = resolveComponent(serial_);
+    return c && c->is<T>() ? static_cast<T*>(c) : nullptr;
 }
 
 template <class T>
-T* Ref<T>::operator->() const {
-    if (T* t = get()) return t;
-    reportEmptyHandle(site_, partTypeName<T>());
-    // A detached stand-in absorbs the call; it is never part of any scene.
-    static T standIn;
+PartAccess<T> Ref<T>::operator->() const {
+    if (T* t = get()) return PartAccess<T>(t);
+    reportEmptyHandle(world_, site_, partTypeName<T>());
+    return PartAccess<T>(world_, site_);
+}
+
+template <class T>
+T& Ref<T>::operator*() const {
+    if (T* t = get()) return *t;
+    reportEmptyHandle(world_, site_, partTypeName<T>());
+    auto made = std::make_unique<T>();
+    PartInit::init(*made);
+    if constexpr (std::is_base_of_v<Behaviour, T>) stampSites(T::kTypeName, *made, world_);
+    T& standIn = *made;
+    keepStandIn(std::move(made));
+    return standIn;
+}
+
+template <class T>
+PartAccess<T>::PartAccess(WorldId world, SiteId) {
+    // A detached stand-in of its own absorbs the call; it is never part of any scene.
+    ptr_ = ::new (static_cast<void*>(standIn_)) T();
+    PartInit::init(*ptr_);
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         // Its own handles are named after its class, so what the game goes on to do through
         // it is reported by field ("Gamecontroller.Slider"), each place once.
-        static const bool named = (stampSites(T::kTypeName, standIn), true);
-        (void)named;
+        stampSites(T::kTypeName, *ptr_, world ? world : WorldId(0));
     }
-    return &standIn;
+    (void)world;
+}
+
+template <class T>
+PartAccess<T>::~PartAccess() {
+    if (static_cast<void*>(ptr_) == static_cast<void*>(standIn_)) ptr_->~T();
 }
 
 template <class T>
 GameObject Ref<T>::gameObject() const {
     if (T* t = get()) return t->gameObject();
-    return GameObject(0, site_);
+    return GameObject(0, site_, world_);
 }
 
 }  // namespace engine

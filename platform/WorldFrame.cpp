@@ -28,12 +28,25 @@ void World::runFrame() {
     // 2. Touches.
     input_.beginFrame();
 
-    // 3. Start callbacks.
-    for (Behaviour* b : activeBehaviours()) {
-        if (receives(b) && !b->started_) {
-            b->started_ = true;
-            KeyValueStore::Operation writes(services_.store);
-            b->start();
+    Operation scope(*this);
+    refreshListings();
+
+    // 3. Start callbacks (of the behaviours active when the stage begins).
+    if (!unstarted_.empty()) {
+        receivingOf(unstarted_, startCallees_);
+        for (Serial s : startCallees_) {
+            Behaviour* b = liveBehaviour(s);
+            if (receives(b) && !b->started_) {
+                b->started_ = true;
+                KeyValueStore::Operation writes(services_.store);
+                b->start();
+            }
+        }
+        if (!listingsDirty_) {
+            std::erase_if(unstarted_, [this](Serial s) {
+                Behaviour* b = liveBehaviour(s);
+                return !b || b->started_;
+            });
         }
     }
 
@@ -44,13 +57,14 @@ void World::runFrame() {
     }
 
     // 5. Updates: built-in movers first, then the behaviours.
-    for (SplineFollower* f : componentsOfType<SplineFollower>()) {
-        if (f->enabled && activeInHierarchy(f->gameObject().serial()))
+    for (Component* c : partsOfType(typeIdOf<SplineFollower>())) {
+        auto* f = static_cast<SplineFollower*>(c);
+        if (f->enabled && activeInHierarchy(f->object_))
             f->advance(f->gameObject(), float(deltaTime_));
     }
-    std::vector<Serial> order;
-    for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
-    for (Serial s : order) {
+    refreshListings();
+    receivingOf(updateList_, updateCallees_);
+    for (Serial s : updateCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (receives(b) && b->started_) {
             KeyValueStore::Operation writes(services_.store);
@@ -67,9 +81,9 @@ void World::runFrame() {
 }
 
 void World::runPhysicsStep() {
-    std::vector<Serial> order;
-    for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
-    for (Serial s : order) {
+    refreshListings();
+    receivingOf(fixedList_, fixedCallees_);
+    for (Serial s : fixedCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (receives(b) && b->started_) {
             KeyValueStore::Operation writes(services_.store);
@@ -77,31 +91,32 @@ void World::runPhysicsStep() {
         }
     }
     if (physicsStepHook_) physicsStepHook_(*this, kFixedStep);
-    for (RigidBody* body : componentsOfType<RigidBody>()) body->pendingForce = {};
+    for (Component* c : partsOfType(typeIdOf<RigidBody>()))
+        static_cast<RigidBody*>(c)->pendingForce = {};
 
-    // Stay callbacks, once per step for every body inside, volumes in object order.
-    std::vector<std::pair<Serial, Serial>> stays;
-    for (GameObject o : allObjects()) {
-        auto it = inside_.find(o.serial());
-        if (it == inside_.end()) continue;
-        for (Serial body : it->second) stays.emplace_back(o.serial(), body);
+    // Stay callbacks, once per step for every body inside, volumes in object order and each
+    // volume's bodies in the order they entered.
+    if (inside_.empty()) return;
+    refreshListings();
+    stays_.clear();
+    for (size_t i = 0; i < inside_.size(); ++i) {
+        const ObjectRec* rec = object(inside_[i].first);
+        if (!rec) continue;
+        stays_.emplace_back((uint64_t(rec->order) << 32) | uint64_t(i), inside_[i]);
     }
-    for (auto [volume, body] : stays) {
+    std::sort(stays_.begin(), stays_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < stays_.size(); ++k) {
+        auto [volume, body] = stays_[k].second;
         if (!isInside(GameObject(volume), GameObject(body))) continue;
         if (!activeInHierarchy(volume)) continue;
-        ObjectRec* rec = object(volume);
-        std::vector<Serial> parts;
-        for (auto& c : rec->components) parts.push_back(c->serial());
-        for (Serial p : parts) {
-            Behaviour* b = liveBehaviour(p);
-            if (!receives(b)) continue;
-            KeyValueStore::Operation writes(services_.store);
-            b->onTriggerStay({GameObject(body), GameObject(body)});
-        }
+        forEachReceiver(volume, [body = body](Behaviour& b) {
+            b.onTriggerStay({GameObject(body), GameObject(body)});
+        });
     }
 }
 
-std::set<World::Timer>::iterator World::nextDueTimer() {
+std::vector<World::Timer>::iterator World::nextDueTimer() {
     // Earliest due first; dues within the time tolerance of the earliest count as a tie,
     // and ties go in the order the waits were started.
     auto best = timers_.end();
@@ -134,33 +149,32 @@ void World::runTimers() {
             if (!callOperation(*b, t.op, {}, &error)) fault(b->typeName(), error);
             continue;
         }
-        auto seq = sequences_.find(t.sequence);
-        if (seq == sequences_.end()) continue;
+        SequenceRec* seq = findSequence(t.sequence);
+        if (!seq) continue;
         uint64_t id = t.sequence;
-        seq->second.running = true;
+        seq->running = true;
+        auto handle = seq->handle;
         {
             KeyValueStore::Operation writes(services_.store);
-            seq->second.handle.resume();
+            handle.resume();
         }
-        auto after = sequences_.find(id);
-        if (after != sequences_.end()) {
-            after->second.running = false;
-            if (after->second.cancelled) {
-                after->second.handle.destroy();
-                sequences_.erase(after);
-            }
+        if (SequenceRec* after = findSequence(id)) {
+            after->running = false;
+            if (after->cancelled) eraseSequence(id);
         }
     }
     inTimers_ = false;
 }
 
 void World::endOfFrame() {
-    std::vector<Serial> doomed;
-    for (GameObject o : allObjects()) {
-        ObjectRec* rec = object(o.serial());
-        if (rec && rec->pendingDestroy) doomed.push_back(o.serial());
+    if (pendingDestroys_ > 0) {
+        std::vector<Serial> doomed;
+        for (GameObject o : allObjects()) {
+            ObjectRec* rec = object(o.serial());
+            if (rec && rec->pendingDestroy) doomed.push_back(o.serial());
+        }
+        for (Serial s : doomed) removeNow(s);
     }
-    for (Serial s : doomed) removeNow(s);
 
     if (pendingLoad_ && pendingLoad_->dueFrame <= frame_) {
         int index = pendingLoad_->buildIndex;
@@ -195,61 +209,54 @@ void World::loadScene(int buildIndex, bool background, std::string_view place) {
 
 // ---------------------------------------------------------------- contacts
 
+template <class F>
+void World::forEachReceiver(Serial objectSerial, F&& call) {
+    ObjectRec* rec = object(objectSerial);
+    if (!rec) return;
+    // Only the parts there when the call began; a callback may add more, never remove.
+    size_t n = rec->components.size();
+    for (size_t i = 0; i < n && i < rec->components.size(); ++i) {
+        Behaviour* b = liveBehaviour(rec->components[i]->serial());
+        if (!receives(b)) continue;
+        KeyValueStore::Operation writes(services_.store);
+        call(*b);
+    }
+}
+
 bool World::isInside(GameObject volume, GameObject body) const {
-    auto it = inside_.find(volume.serial());
-    if (it == inside_.end()) return false;
-    return std::find(it->second.begin(), it->second.end(), body.serial()) != it->second.end();
+    std::pair<Serial, Serial> key{volume.serial(), body.serial()};
+    return std::find(inside_.begin(), inside_.end(), key) != inside_.end();
 }
 
 void World::triggerEnter(GameObject volume, GameObject body) {
     if (!activeInHierarchy(volume.serial()) || !object(body.serial())) return;
-    auto& bodies = inside_[volume.serial()];
-    if (std::find(bodies.begin(), bodies.end(), body.serial()) == bodies.end())
-        bodies.push_back(body.serial());
-    std::vector<Serial> parts;
-    for (auto& c : object(volume.serial())->components) parts.push_back(c->serial());
-    for (Serial p : parts) {
-        Behaviour* b = liveBehaviour(p);
-        if (!receives(b)) continue;
-        KeyValueStore::Operation writes(services_.store);
-        b->onTriggerEnter({body, body});
-    }
+    Operation scope(*this);
+    std::pair<Serial, Serial> key{volume.serial(), body.serial()};
+    if (std::find(inside_.begin(), inside_.end(), key) == inside_.end()) inside_.push_back(key);
+    forEachReceiver(volume.serial(), [&](Behaviour& b) { b.onTriggerEnter({body, body}); });
 }
 
 void World::triggerExit(GameObject volume, GameObject body) {
-    auto it = inside_.find(volume.serial());
-    if (it == inside_.end()) return;
-    auto pos = std::find(it->second.begin(), it->second.end(), body.serial());
-    if (pos == it->second.end()) return;
-    it->second.erase(pos);
-    if (!object(volume.serial())) return;
-    std::vector<Serial> parts;
-    for (auto& c : object(volume.serial())->components) parts.push_back(c->serial());
-    for (Serial p : parts) {
-        Behaviour* b = liveBehaviour(p);
-        if (!receives(b)) continue;
-        KeyValueStore::Operation writes(services_.store);
-        b->onTriggerExit({body, body});
-    }
+    std::pair<Serial, Serial> key{volume.serial(), body.serial()};
+    auto pos = std::find(inside_.begin(), inside_.end(), key);
+    if (pos == inside_.end()) return;
+    inside_.erase(pos);
+    Operation scope(*this);
+    forEachReceiver(volume.serial(), [&](Behaviour& b) { b.onTriggerExit({body, body}); });
 }
 
 void World::collide(GameObject target, GameObject body) {
     if (!activeInHierarchy(target.serial()) || !object(body.serial())) return;
+    Operation scope(*this);
     Collision c{body, body, body.get<RigidBody>()};
-    std::vector<Serial> parts;
-    for (auto& comp : object(target.serial())->components) parts.push_back(comp->serial());
-    for (Serial p : parts) {
-        Behaviour* b = liveBehaviour(p);
-        if (!receives(b)) continue;
-        KeyValueStore::Operation writes(services_.store);
-        b->onCollisionEnter(c);
-    }
+    forEachReceiver(target.serial(), [&](Behaviour& b) { b.onCollisionEnter(c); });
 }
 
 void World::applicationPause(bool paused) {
-    std::vector<Serial> order;
-    for (Behaviour* b : activeBehaviours()) order.push_back(b->serial());
-    for (Serial s : order) {
+    Operation scope(*this);
+    refreshListings();
+    receivingOf(pauseList_, pauseCallees_);
+    for (Serial s : pauseCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (!receives(b)) continue;
         KeyValueStore::Operation writes(services_.store);
@@ -258,6 +265,26 @@ void World::applicationPause(bool paused) {
 }
 
 // ---------------------------------------------------------------- sequences
+
+World::SequenceRec* World::findSequence(uint64_t id) {
+    for (SequenceEntry& e : sequences_)
+        if (e.id == id) return &e.rec;
+    return nullptr;
+}
+
+void World::eraseSequence(uint64_t id) {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        if (sequences_[i].id != id) continue;
+        auto handle = sequences_[i].rec.handle;
+        sequences_.erase(sequences_.begin() + long(i));
+        handle.destroy();
+        return;
+    }
+}
+
+void World::addTimer(Timer timer) {
+    timers_.insert(std::upper_bound(timers_.begin(), timers_.end(), timer), std::move(timer));
+}
 
 void World::registerSequence(Sequence::promise_type& promise) {
     promise.id = nextSequenceId_++;
@@ -268,35 +295,25 @@ void World::registerSequence(Sequence::promise_type& promise) {
     // Started by a behaviour whose object is not active: like one whose object was just
     // deactivated, it finishes this first step and ends at its first wait.
     rec.cancelled = !activeInHierarchy(promise.owner->object_);
-    sequences_.emplace(promise.id, rec);
+    sequences_.push_back({promise.id, rec});
 }
 
 void World::scheduleWait(uint64_t sequenceId, double seconds) {
-    auto it = sequences_.find(sequenceId);
-    if (it == sequences_.end()) return;
-    if (it->second.cancelled) {
+    SequenceRec* seq = findSequence(sequenceId);
+    if (!seq) return;
+    if (seq->cancelled) {
         // Its owner went away during the step: the sequence ends here, at its wait.
-        auto handle = it->second.handle;
-        sequences_.erase(it);
-        handle.destroy();
+        eraseSequence(sequenceId);
         return;
     }
-    it->second.running = false;
+    seq->running = false;
     if (!(seconds >= 0)) seconds = 0;  // also NaN
-    timers_.insert(Timer{scaledTime_ + seconds,
-                         nextTimerOrder_++,
-                         sequenceId,
-                         it->second.owner,
-                         {},
-                         timerNotBefore()});
+    addTimer(Timer{
+        scaledTime_ + seconds, nextTimerOrder_++, sequenceId, seq->owner, {}, timerNotBefore()});
 }
 
 void World::sequenceFinished(uint64_t sequenceId) {
-    auto it = sequences_.find(sequenceId);
-    if (it == sequences_.end()) return;
-    auto handle = it->second.handle;
-    sequences_.erase(it);
-    handle.destroy();
+    eraseSequence(sequenceId);
 }
 
 void World::invoke(Behaviour& owner, std::string_view op, double delay) {
@@ -304,8 +321,8 @@ void World::invoke(Behaviour& owner, std::string_view op, double delay) {
     // a behaviour whose object is inactive never runs.
     if (!component(owner.serial()) || !activeInHierarchy(owner.object_)) return;
     if (!(delay >= 0)) delay = 0;  // also NaN
-    timers_.insert(Timer{scaledTime_ + delay, nextTimerOrder_++, 0, owner.serial(), std::string(op),
-                         timerNotBefore()});
+    addTimer(Timer{scaledTime_ + delay, nextTimerOrder_++, 0, owner.serial(), std::string(op),
+                   timerNotBefore()});
 }
 
 }  // namespace engine

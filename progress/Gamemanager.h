@@ -9,13 +9,17 @@ class StoredInt {
 public:
     /// Scripts and reflection see it as the plain integer it stands for.
     using ReflectsAsInt = int;
-    constexpr StoredInt(const char* key, int fallback) : key_(key), fallback_(fallback) {}
+    /// A counter of `owner`'s world; a detached owner (a stand-in) reads `fallback` and
+    /// writes nowhere.
+    StoredInt(const engine::Component* owner, const char* key, int fallback)
+        : owner_(owner), key_(key), fallback_(fallback) {}
     operator int() const;  // NOLINT: reads like the plain integer it stands for
     StoredInt& operator=(int value);
     StoredInt& operator=(const StoredInt& other) { return *this = int(other); }
     const char* key() const { return key_; }
 
 private:
+    const engine::Component* owner_;
     const char* key_;
     int fallback_;
 };
@@ -35,18 +39,18 @@ class Gamemanager : public engine::Behaviour {
 public:
     static engine::StaticRef<Gamemanager> instance;
 
-    StoredInt Selectedlevel{"Selectedlevel", 0};
-    StoredInt UnlockedLevel{"UnlockedLevel", 1};
-    StoredInt StuntSelectedlevel{"StuntSelectedlevel", 0};
-    StoredInt StuntUnlockedlevel{"StuntUnlocked", 1};
-    StoredInt RaceSelectedlevel{"RaceSelectedlevel", 0};
-    StoredInt RaceUnlockedlevel{"RaceUnlockedlevel", 1};
-    StoredInt SelectedVehicle{"SelectedVehicle", 0};
-    StoredInt Unlockedplayer1{"Unlockedplayer1", 0};
-    StoredInt Unlockedplayer2{"Unlockedplayer2", 0};
-    StoredInt Unlockedplayer3{"Unlockedplayer3", 0};
-    StoredInt TotalEarning{"TotalEarning", 0};
-    StoredInt okybtn{"okybtn", 0};
+    StoredInt Selectedlevel{this, "Selectedlevel", 0};
+    StoredInt UnlockedLevel{this, "UnlockedLevel", 1};
+    StoredInt StuntSelectedlevel{this, "StuntSelectedlevel", 0};
+    StoredInt StuntUnlockedlevel{this, "StuntUnlocked", 1};
+    StoredInt RaceSelectedlevel{this, "RaceSelectedlevel", 0};
+    StoredInt RaceUnlockedlevel{this, "RaceUnlockedlevel", 1};
+    StoredInt SelectedVehicle{this, "SelectedVehicle", 0};
+    StoredInt Unlockedplayer1{this, "Unlockedplayer1", 0};
+    StoredInt Unlockedplayer2{this, "Unlockedplayer2", 0};
+    StoredInt Unlockedplayer3{this, "Unlockedplayer3", 0};
+    StoredInt TotalEarning{this, "TotalEarning", 0};
+    StoredInt okybtn{this, "okybtn", 0};
 
     void awake() override;
     void reflect(engine::Reflector& r) override;

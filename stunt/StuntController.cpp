@@ -21,7 +21,7 @@ void StuntController::awake() {
 
 StuntController* StuntController::running() {
     if (StuntController* c = instance.get()) return c;
-    engine::reportEmptyHandle(instance.site(), kTypeName);
+    engine::reportEmptyHandle(instance.worldId(), instance.site(), kTypeName);
     return nullptr;
 }
 

@@ -38,7 +38,7 @@ private:
                 if (!static_cast<GameObject*>(ref.ptr)->exists()) empty.push_back(place);
                 break;
             case Kind::Part:
-                if (!engine::World::current()->component(ref.serialOf(ref.ptr)))
+                if (!engine::resolveComponent(ref.serialOf(ref.ptr)))
                     empty.push_back(place);
                 break;
             case Kind::Array: {

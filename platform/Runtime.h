@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class World;
+class Behaviour;
+class KeyValueStore;
+class AdSdk;
+class AppServices;
+class Input;
+
+/// What the game's rules may ask of the world they live in: time, the debug log and
+/// set-up faults, scene loads, the key-value store, the ad SDK, the app services, input,
+/// the audio listener and finding behaviours by class. Not the world's frame stepping,
+/// launch or shutdown, which belong to the program that runs the world.
+///
+/// Made on the fly by `Behaviour::runtime()`; a detached part (a stand-in for an empty
+/// handle) gets one with no world, whose reads are neutral and whose writes go nowhere.
+class Runtime {
+public:
+    explicit Runtime(World* world) : world_(world) {}
+
+    // ---- Time ----
+    float deltaTime() const;
+    float fixedDeltaTime() const;
+    float timeScale() const;
+    void setTimeScale(float scale) const;
+    double scaledTime() const;
+    double realTime() const;
+    int64_t frameCount() const;
+
+    // ---- Debug log and set-up faults ----
+    void log(std::string_view line) const;
+    void logError(std::string_view line) const;
+    void fault(std::string_view place, std::string_view message) const;
+
+    // ---- Scenes ----
+    void loadScene(std::string_view name, bool background = false,
+                   std::string_view place = {}) const;
+    void loadScene(int buildIndex, bool background = false, std::string_view place = {}) const;
+    const std::string& activeSceneName() const;
+    int activeSceneBuildIndex() const;
+    /// Every behaviour of a class (by its name) in the loaded scenes.
+    std::vector<Behaviour*> behavioursOfType(std::string_view typeName) const;
+
+    // ---- Services ----
+    KeyValueStore& store() const;
+    AdSdk& ads() const;
+    AppServices& app() const;
+    Input& input() const;
+    float listenerVolume() const;
+    void setListenerVolume(float volume) const;
+
+    explicit operator bool() const { return world_ != nullptr; }
+
+private:
+    World* world_;
+};
+
+}  // namespace engine

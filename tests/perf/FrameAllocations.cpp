@@ -1,0 +1,133 @@
+// Heap allocations of the engine's frame, counted by replacing the global operator new in
+// this test program alone: after the first second of play, a level scene's frames (physics
+// on, with and without the built-in rider) allocate nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <sstream>
+
+#include "app/Riders.h"
+#include "app/Session.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* allocate(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return allocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return allocateAligned(size, a);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+struct Case {
+    const char* scene;
+    bool rider;
+};
+
+class FrameAllocations : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
+    const Case& c = GetParam();
+    auto folder =
+        std::filesystem::temp_directory_path() /
+        ("pillion-alloc-" + std::to_string(::getpid()) + "-" + c.scene + (c.rider ? "-rider" : ""));
+    std::filesystem::remove_all(folder);
+    std::ostringstream quiet;
+    app::DemoOptions options;
+    options.dataDir = folder.string();
+    {
+        auto session = app::Session::open(options, quiet, quiet);
+        ASSERT_TRUE(session);
+        engine::World& w = session->world;
+        w.setFps(50);
+        session->launch(c.scene);
+        ASSERT_EQ(w.activeSceneName(), c.scene);
+        if (c.rider) {
+            app::addRider(w, c.scene);
+            app::tap(w, "mobilebutton");
+        }
+        for (int frame = 1; frame < 100; ++frame) w.runFrame();
+        int64_t steps = w.physicsStepCount();
+        g_allocations = 0;
+        g_counting = true;
+        for (int frame = 100; frame <= 1100; ++frame) w.runFrame();
+        g_counting = false;
+        long counted = g_allocations;
+        EXPECT_EQ(counted, 0) << "heap allocations over frames 100-1100 of " << c.scene;
+        // The frames really played: the physics stepped once a frame throughout.
+        EXPECT_EQ(w.physicsStepCount() - steps, 1001);
+        EXPECT_EQ(w.activeSceneName(), c.scene);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScenes, FrameAllocations,
+                         ::testing::Values(Case{"GamePlay", false}, Case{"GamePlay", true},
+                                           Case{"StuntMode", false}, Case{"StuntMode", true},
+                                           Case{"RaceMode", false}, Case{"RaceMode", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) +
+                                    (info.param.rider ? "WithRider" : "");
+                         });
+
+}  // namespace
