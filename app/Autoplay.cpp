@@ -61,6 +61,8 @@ int runAutoplay(const DemoOptions& options, std::ostream& out, std::ostream& err
         }
         seconds(world, 3.5);
         for (int level = 0; level < mode.levels; ++level) {
+            // Riding on is pointless once the progress it makes can no longer be kept.
+            if (session->saveFailed()) return session->finish(1, err);
             if (!tap(world, "PlayLevel", level)) {
                 out << mode.name << " level " << level << ": locked\n";
                 break;
@@ -102,7 +104,7 @@ int runAutoplay(const DemoOptions& options, std::ostream& out, std::ostream& err
         seconds(world, 1);
     }
     out << completed << " of " << played << " levels complete\n";
-    return completed == played && played == 18 ? 0 : 1;
+    return session->finish(completed == played && played == 18 ? 0 : 1, err);
 }
 
 }  // namespace app

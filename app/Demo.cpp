@@ -6,6 +6,7 @@
 #include "app/Riders.h"
 #include "app/Session.h"
 #include "career/Gamecontroller.h"
+#include "progress/Gamemanager.h"
 
 namespace app {
 
@@ -34,7 +35,7 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     seconds(world, 5.5);
     if (!tap(world, "CareerMode")) return fail("no career button");
     seconds(world, 3.5);
-    int level = std::clamp(store->getInt("UnlockedLevel", 1) - 1, 0, 5);
+    int level = std::clamp(minusOne(store->getInt("UnlockedLevel", 1)), 0, 5);
     if (!tap(world, "PlayLevel", level))
         return fail("no button for level " + std::to_string(level));
     seconds(world, 3.5);
@@ -64,7 +65,7 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     out << "save folder " << session->folder().string() << ": Selectedlevel "
         << store->getInt("Selectedlevel", 0) << ", UnlockedLevel "
         << store->getInt("UnlockedLevel", 1) << "\n";
-    return 0;
+    return session->finish(0, err);
 }
 
 }  // namespace app

@@ -54,8 +54,9 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.screenshot = options.screenshot;
     window.quitRequested = [&] { return appServices.quitRequested(); };
     out << "Pillion: save folder " << session->folder().string() << "\n";
-    return client::runWindow(
+    const int status = client::runWindow(
         world, window, overlay, [&] { session->launch(options.firstScene); }, err);
+    return session->finish(status, err);
 #endif
 }
 

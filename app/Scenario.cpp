@@ -1,5 +1,6 @@
 #include "app/Scenario.h"
 
+#include <array>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -16,11 +17,23 @@ ScenarioResult runScenarioText(const std::string& name, const std::string& text,
 
 ScenarioResult runScenarioFile(const std::filesystem::path& file, const ScenarioOptions& options,
                                std::ostream& traceOut) {
-    std::ifstream in(file);
-    if (!in) return {false, file.string() + ":0: cannot read the file"};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return runScenarioText(file.string(), ss.str(), options, traceOut);
+    // A recorded ride runs to a few megabytes; far more is not a script.
+    constexpr std::size_t kMaxScriptSize = std::size_t{64} << 20;
+    const auto refused = [&file](const std::string& why) {
+        return ScenarioResult{false, file.string() + ":0: " + why};
+    };
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return refused("is a folder, not a script");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return refused("cannot read the file");
+    std::string text;
+    std::array<char, 65536> chunk{};
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        text.append(chunk.data(), size_t(in.gcount()));
+        if (text.size() > kMaxScriptSize) return refused("far too large for a script");
+    }
+    if (in.bad()) return refused("cannot read the file");
+    return runScenarioText(file.string(), text, options, traceOut);
 }
 
 int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& options,

@@ -18,16 +18,22 @@ std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream&
         err << "pillion: " << failure << "\n";
         return nullptr;
     }
-    if (options.adSettings) {
-        std::string problems;
-        s->ads_ = scenes::loadAdSettings(*options.adSettings, &problems);
-        if (!problems.empty()) err << problems;
+    if (options.adSettings && !scenes::loadAdSettings(*options.adSettings, &s->ads_, &failure)) {
+        err << "pillion: " << failure << "\n";
+        return nullptr;
     }
     World& world = s->world;
     world.trace().setKeepLines(false);
     world.trace().setListener([&out](std::string_view line) { out << line << std::endl; });
+    // Store errors go to the trace like every error line, and to the terminal: a player
+    // must learn that progress is not being kept.
     s->store_ = KeyValueStore::open(
-        s->folder_, [&world](std::string_view l) { world.logError(l); }, &failure);
+        s->folder_,
+        [&world, &err](std::string_view l) {
+            world.logError(l);
+            err << "pillion: " << l << std::endl;
+        },
+        &failure);
     if (!s->store_) {
         err << "pillion: cannot use the save folder " << s->folder_ << ": " << failure << "\n";
         return nullptr;
@@ -45,6 +51,12 @@ std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream&
 
 Session::~Session() {
     world.shutdown();
+}
+
+int Session::finish(int status, std::ostream& err) const {
+    if (!saveFailed()) return status;
+    err << "pillion: progress could not be saved (" << store_->saveFailure() << ")\n";
+    return 1;
 }
 
 void Session::launch(const std::string& firstScene) {

@@ -27,6 +27,11 @@ public:
     /// Launches the game: the launch objects, then `firstScene`.
     void launch(const std::string& firstScene);
 
+    /// True once some progress could not be saved (the store said why on `err`).
+    bool saveFailed() const { return store_->hasUnsavedChanges(); }
+    /// A program's exit status: `status`, or 1 with a message when progress is unsaved.
+    int finish(int status, std::ostream& err) const;
+
     engine::World world;
     engine::SimulatedAdSettings adSettings;
     const std::filesystem::path& folder() const { return folder_; }

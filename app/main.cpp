@@ -1,5 +1,5 @@
 // The `pillion` executable: `play` (the default), `scenario FILE...`, `demo`.
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -12,6 +12,11 @@
 #include "app/Scenario.h"
 
 namespace {
+
+int refuse(const std::string& problem) {
+    std::cerr << "pillion: " << problem << "\n";
+    return 2;
+}
 
 int usage() {
     std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
@@ -46,18 +51,28 @@ int main(int argc, char** argv) {
     if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--data-dir" && i + 1 < args.size())
-                options.dataDir = args[++i];
-            else if (args[i] == "--ads-settings" && i + 1 < args.size())
-                options.adSettings = args[++i];
-            else if (args[i] == "--frames" && i + 1 < args.size())
-                options.frames = std::atoi(args[++i].c_str());
-            else if (args[i] == "--screenshot" && i + 1 < args.size())
-                options.screenshot = args[++i];
-            else if (args[i] == "--scene" && i + 1 < args.size())
-                options.firstScene = args[++i];
-            else
+            const std::string& flag = args[i];
+            if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
+                flag != "--screenshot" && flag != "--scene")
                 return usage();
+            if (i + 1 >= args.size()) return refuse(flag + " needs a value");
+            const std::string& value = args[++i];
+            // An empty name would quietly mean "the default" (the real save folder, say).
+            if (value.empty()) return refuse(flag + " needs a value, not an empty one");
+            if (flag == "--data-dir") {
+                options.dataDir = value;
+            } else if (flag == "--ads-settings") {
+                options.adSettings = value;
+            } else if (flag == "--frames") {
+                const char* end = value.data() + value.size();
+                auto [ptr, error] = std::from_chars(value.data(), end, options.frames);
+                if (error != std::errc() || ptr != end || options.frames < 1)
+                    return refuse("--frames needs a whole number of frames from 1 up");
+            } else if (flag == "--screenshot") {
+                options.screenshot = value;
+            } else {
+                options.firstScene = value;
+            }
         }
         if (command == "play" && app::canPlayInWindow())
             return app::playInWindow(options, std::cout, std::cerr);

@@ -13,10 +13,9 @@
 
 namespace client {
 
-
 namespace {
 
-void writePpm(const std::string& path, int w, int h) {
+bool writePpm(const std::string& path, int w, int h) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     std::ofstream out(path, std::ios::binary);
@@ -25,6 +24,8 @@ void writePpm(const std::string& path, int w, int h) {
         for (int x = 0; x < w; ++x)
             out.write(reinterpret_cast<const char*>(&px[(size_t(y) * size_t(w) + size_t(x)) * 4]),
                       3);
+    out.close();
+    return bool(out);
 }
 
 /// The window and its GL context; declared first in the client so they go last, after
@@ -152,7 +153,8 @@ bool App::iterate() {
     if (!shown.empty())
         a.renderer.drawCard(w, h, "TEST AD (" + shown + ")", "Simulated ad network - tap to close");
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
-        if (!options_.screenshot.empty()) writePpm(options_.screenshot, w, h);
+        if (!options_.screenshot.empty() && !writePpm(options_.screenshot, w, h))
+            failure_ = "cannot write the screenshot " + options_.screenshot;
         a.running = false;
     }
     Uint64 beforeSwap = SDL_GetPerformanceCounter();

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "client/Client.h"
 #include "platform/World.h"
@@ -33,6 +34,8 @@ public:
     bool iterate();
     /// World frames run so far.
     int frames() const { return frames_; }
+    /// What went wrong (a screenshot that could not be written); empty when nothing did.
+    const std::string& failure() const { return failure_; }
 
 private:
     struct Impl;
@@ -41,6 +44,7 @@ private:
     const AdOverlay& ads_;
     std::unique_ptr<Impl> impl_;
     int frames_ = 0;
+    std::string failure_;
 };
 
 }  // namespace client

@@ -1,6 +1,6 @@
 #include "client/Client.h"
-
 #include <cstdlib>
+#include <ostream>
 
 #include "client/App.h"
 
@@ -18,7 +18,9 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
     if (!app.open(launch, err)) return 1;
     while (app.iterate()) {
     }
-    return 0;
+    if (app.failure().empty()) return 0;
+    err << "pillion: " << app.failure() << "\n";
+    return 1;
 }
 
 }  // namespace client

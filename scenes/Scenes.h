@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
@@ -31,9 +32,12 @@ struct AdSettings {
     std::string Ads_SDKKey;
     std::string Ads_UserId;
 };
-/// Reads "key = value" lines (the Ids field names); unknown keys and bad lines are skipped
-/// with an error message each in `problems`.
-AdSettings loadAdSettings(const std::string& path, std::string* problems);
+/// Reads `Name = value` lines (the Ids field names; blank lines and `#` comments skipped)
+/// over `settings`. A bad line, an unknown name, a file that cannot be read or one too big
+/// to be a settings file leaves `settings` as it was and returns false with a one-line
+/// `problem` that names the file and the line but never repeats any text of it.
+bool loadAdSettings(const std::string& path, AdSettings* settings, std::string* problem);
+bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* problem);
 
 /// Every scene of the game by name and build index, with the builders that exist.
 void registerScenes(engine::SceneRegistry& registry);

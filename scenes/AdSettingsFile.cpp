@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+namespace {
+
+// A settings file holds a few identifiers; anything bigger is not one.
+constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
+constexpr std::size_t kMaxSettingsLine = 1024;
+
+std::string_view trim(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::string* fieldNamed(AdSettings& s, std::string_view name) {
+    if (name == "AppOpen_adUnitId") return &s.AppOpen_adUnitId;
+    if (name == "Banner_adUnitId") return &s.Banner_adUnitId;
+    if (name == "Intertial_adUnitId") return &s.Intertial_adUnitId;
+    if (name == "Mrec_adUnitId") return &s.Mrec_adUnitId;
+    if (name == "Rewarded_adUnitId") return &s.Rewarded_adUnitId;
+    if (name == "Ads_SDKKey") return &s.Ads_SDKKey;
+    if (name == "Ads_UserId") return &s.Ads_UserId;
+    return nullptr;
+}
+
+bool lineProblem(std::string* problem, std::size_t line, const char* what) {
+    // Only the line's number: its text may hold the SDK key.
+    if (problem) *problem = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+}  // namespace
+
+bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* problem) {
+    AdSettings parsed = *settings;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (raw.size() > kMaxSettingsLine)
+            return lineProblem(problem, number, "the line is too long");
+        if (raw.find('\0') != std::string_view::npos)
+            return lineProblem(problem, number, "the line holds a NUL byte");
+        const std::string_view line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            return lineProblem(problem, number, "expected Name = value");
+        std::string* field = fieldNamed(parsed, trim(line.substr(0, eq)));
+        if (!field)
+            return lineProblem(problem, number,
+                               "unknown name (the names are AppOpen_adUnitId, Banner_adUnitId, "
+                               "Intertial_adUnitId, Mrec_adUnitId, Rewarded_adUnitId, "
+                               "Ads_SDKKey, Ads_UserId)");
+        *field = std::string(trim(line.substr(eq + 1)));
+    }
+    *settings = std::move(parsed);
+    return true;
+}
+
+bool loadAdSettings(const std::string& path, AdSettings* settings, std::string* problem) {
+    const auto failed = [&](const std::string& why) {
+        if (problem) *problem = "ad settings " + path + ": " + why;
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(std::strerror(errno));
+    std::string text;
+    std::array<char, 4096> chunk{};
+    int error = 0;
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) error = errno;
+        if (count <= 0) break;
+        text.append(chunk.data(), std::size_t(count));
+        if (text.size() > kMaxSettingsFileSize) break;
+    }
+    ::close(fd);
+    if (error != 0) return failed(std::strerror(error));
+    if (text.size() > kMaxSettingsFileSize)
+        return failed("larger than " + std::to_string(kMaxSettingsFileSize / 1024) +
+                      " KiB, so not a settings file");
+    std::string lineError;
+    if (!parseAdSettings(text, settings, &lineError)) return failed(lineError);
+    return true;
+}
+
+}  // namespace scenes

@@ -1,0 +1,61 @@
+#!/bin/sh
+# Bad input is refused with a one-line error and a non-zero exit, and no text of a
+# settings file ever reaches the terminal. Usage: refusals.sh PILLION WORK_FOLDER
+pillion="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work/a-folder"
+failures=0
+
+# check NAME EXPECTED_TEXT FORBIDDEN_TEXT COMMAND...: the command must exit non-zero, say
+# EXPECTED_TEXT and never FORBIDDEN_TEXT (stdout and stderr together).
+check() {
+  name="$1" expected="$2" forbidden="$3"
+  shift 3
+  output=$("$@" 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "FAIL $name: exit status 0"; failures=$((failures + 1)); return
+  fi
+  case "$output" in
+    *"$expected"*) ;;
+    *) echo "FAIL $name: no \"$expected\" in: $output" | head -c 2000; echo; failures=$((failures + 1)); return ;;
+  esac
+  if [ -n "$forbidden" ]; then
+    case "$output" in
+      *"$forbidden"*) echo "FAIL $name: \"$forbidden\" was printed"; failures=$((failures + 1)); return ;;
+    esac
+  fi
+  echo "ok   $name"
+}
+
+printf 'Ads_SDKKey SECRET-KEY = x\n' > "$work/spaced.txt"
+printf 'Banner_adUnitId SECRET-KEY\n' > "$work/no-equals.txt"
+printf 'SECRET-KEY-AS-NAME = 1\n' > "$work/unknown.txt"
+awk 'BEGIN { printf "Banner_adUnitId = "; for (i = 0; i < 3000; i++) printf "SECRET-KEY"; print "" }' > "$work/long.txt"
+mkdir -p "$work/unreadable/progress.store"
+
+check "scenario on a folder" "is a folder" "1 passed" "$pillion" scenario "$work/a-folder"
+check "ad settings a folder" "Is a directory" "" "$pillion" demo --data-dir "$work/s1" --ads-settings "$work/a-folder"
+check "ad settings endless" "larger than" "" "$pillion" demo --data-dir "$work/s2" --ads-settings /dev/urandom
+check "ad settings missing" "No such file" "" "$pillion" demo --data-dir "$work/s3" --ads-settings "$work/none.txt"
+check "settings name with a blank" "line 1" "SECRET" "$pillion" demo --data-dir "$work/s4" --ads-settings "$work/spaced.txt"
+check "settings line without =" "line 1" "SECRET" "$pillion" demo --data-dir "$work/s5" --ads-settings "$work/no-equals.txt"
+check "settings unknown name" "unknown name" "SECRET" "$pillion" demo --data-dir "$work/s6" --ads-settings "$work/unknown.txt"
+check "settings line too long" "too long" "SECRET" "$pillion" demo --data-dir "$work/s7" --ads-settings "$work/long.txt"
+check "frames not a number" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames abc
+check "frames zero" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames 0
+check "empty data dir" "--data-dir" "" "$pillion" demo --data-dir ""
+check "data dir without value" "--data-dir" "" "$pillion" demo --data-dir
+check "unreadable save file" "cannot read the save file $work/unreadable/progress.store" "" \
+  "$pillion" demo --data-dir "$work/unreadable"
+# A full disk: no file may grow, so nothing can be saved (stdout is a pipe, not a file).
+check "autoplay on a full disk" "cannot save" "18 of 18" \
+  sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' autoplay --data-dir '$work/full'"
+check "demo on a full disk" "progress could not be saved" "" \
+  sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' demo --data-dir '$work/full2'"
+
+[ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
+rm -rf "$work"
+echo "$failures failed"
+[ "$failures" -eq 0 ]
