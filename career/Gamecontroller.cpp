@@ -1,19 +1,10 @@
 #include "career/Gamecontroller.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "ads/AdManager.h"
 #include "platform/World.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<Gamecontroller> Gamecontroller::instance{"Gamecontroller.instance"};
-
-std::string formatTimer(float minutes, float seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02.0f: %02.0f", double(minutes), double(seconds));
-    return text;
-}
 
 void Gamecontroller::awake() {
     instance = *this;
@@ -44,12 +35,7 @@ void Gamecontroller::start() {
     playerBike.setPosition(record->spawnpoints.position());
     playerBike.setRotation(record->spawnpoints.rotation());
 
-    int bike = Gamemanager::instance->SelectedVehicle;
-    if (bike < 0 || size_t(bike) >= Bikes.size()) {
-        logError("SelectedVehicle " + std::to_string(bike) + " has no bike; showing bike 0");
-        bike = 0;
-    }
-    if (!Bikes.empty()) Bikes[size_t(bike)].setActive(true);
+    if (!Bikes.empty()) selectedBike().setActive(true);
     instruction->text = record->levelinstruction;
     if (Gamemanager::instance->Selectedlevel == 4) {
         Instructionpanel.setActive(true);
@@ -64,8 +50,7 @@ void Gamecontroller::update() {
         t = time;
     }
     // A completed level stays complete even if a later timeresume restarts the countdown.
-    if (t < 0.5f && !isStop && !completed) {
-        failed = true;
+    if (t < 0.5f && !isStop && claimEnd(End::Timeout)) {
         time = 0;
         levelFailed.setActive(true);
         engineSounds(false);
@@ -78,47 +63,36 @@ void Gamecontroller::update() {
 }
 
 void Gamecontroller::DisplayTime(float timetodisplay) {
-    float d = timetodisplay <= 0 ? 0 : timetodisplay + 1;
-    minutes = std::floor(d / 60);
-    seconds = std::floor(std::fmod(d, 60.0f));
-    timerTxT->text = formatTimer(minutes, seconds);
+    timerTxT->text = countdownText(timetodisplay, minutes, seconds);
+}
+
+bool Gamecontroller::claimEnd(End by) {
+    // The flags are the level's end as scripts read it.
+    LevelEnd end{completed ? int(End::Completion) : failed ? int(End::Timeout) : 0};
+    if (!end.claim(int(by), by == End::Timeout)) return false;
+    completed = by == End::Completion;
+    failed = by == End::Timeout;
+    return true;
 }
 
 bool Gamecontroller::completeLevel() {
-    if (completed || failed) return false;
-    completed = true;
+    if (!claimEnd(End::Completion)) return false;
     levelComplete.setActive(true);
     AdManager::Instance->ShowIntertitialAd();
     isStop = true;
     return true;
 }
 
-void Gamecontroller::engineSounds(bool on) {
-    hightsound.setActive(on);
-    lowsound.setActive(on);
-    idlesound.setActive(on);
-}
-
 void Gamecontroller::next() {
-    setTimeScale(1);
-    Gamemanager::instance->Selectedlevel = plusOne(Gamemanager::instance->Selectedlevel);
-    if (Gamemanager::instance->UnlockedLevel == Gamemanager::instance->Selectedlevel)
-        Gamemanager::instance->UnlockedLevel = plusOne(Gamemanager::instance->UnlockedLevel);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->ShowMRECAd();
-    loadScene("LevelSelection");
+    nextLevel(&Gamemanager::Selectedlevel, &Gamemanager::UnlockedLevel, "LevelSelection");
 }
 
 void Gamecontroller::restart() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    loadScene(activeSceneBuildIndex());
+    restartLevel();
 }
 
 void Gamecontroller::Home() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    loadScene("MainMenu");
+    goHome(false);
 }
 
 void Gamecontroller::timestop() {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelController.h"
 #include "platform/Behaviour.h"
 
 /// One career level: its content, the bike's start pose, the mission text and its time.
@@ -21,7 +22,7 @@ struct Level_Attributes {
 
 /// Runs one career level in "GamePlay" and is the hub the mission triggers reach through
 /// `instance`: it prepares the selected level, runs its countdown and leaves the level.
-class Gamecontroller : public engine::Behaviour {
+class Gamecontroller : public LevelController {
     PILLION_BEHAVIOUR(Gamecontroller)
 public:
     static engine::StaticRef<Gamecontroller> instance;
@@ -30,11 +31,6 @@ public:
     std::vector<Level_Attributes> levels;
     engine::GameObject player;
     engine::GameObject playerBike;
-    engine::GameObject hightsound;
-    engine::GameObject lowsound;
-    engine::GameObject idlesound;
-    engine::GameObject levelComplete;
-    engine::GameObject levelFailed;
     engine::GameObject sitingplayer1;
     engine::GameObject sitingplayer2;
     engine::GameObject img;
@@ -45,7 +41,6 @@ public:
     engine::GameObject mobile;
     bool isStop = false;
     engine::Ref<engine::TextLabel> timerTxT;
-    engine::GameObject playerUI;
     engine::GameObject Instructionpanel;
     engine::GameObject cutscenelvl1;
     engine::GameObject cutscene_2lvl1;
@@ -72,7 +67,6 @@ public:
     engine::GameObject lvl6player1;
     engine::GameObject dropplayer6;
     engine::GameObject lvl6trigger1;
-    std::vector<engine::GameObject> Bikes;
 
     void awake() override;
     void start() override;
@@ -106,13 +100,14 @@ public:
     bool hasCompleted() const { return completed; }
     bool hasFailed() const { return failed; }
 
-    /// Switches the three engine sounds, high, low and idle in that order.
-    void engineSounds(bool on);
-
 private:
     engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);
     engine::Sequence imag();
     engine::Sequence fade();
+    /// The career's ends: the completion shows once; the time-out shows again when a resume
+    /// lets the countdown run out again.
+    enum class End { Completion = 1, Timeout = 2 };
+    bool claimEnd(End by);
 
     float minutes = 0;
     float seconds = 0;
@@ -120,6 +115,3 @@ private:
     bool completed = false;
     bool failed = false;
 };
-
-/// "{0:00}: {1:00}": whole minutes and seconds, each at least two digits.
-std::string formatTimer(float minutes, float seconds);

@@ -42,12 +42,7 @@ void RaceController::start() {
     startSequence(TimeCount());
     if (Level_Attr* record = selectedLevel()) record->LevelObject.setActive(true);
 
-    int bike = Gamemanager::instance->SelectedVehicle;
-    if (bike < 0 || size_t(bike) >= Bikes.size()) {
-        logError("SelectedVehicle " + std::to_string(bike) + " has no bike; showing bike 0");
-        bike = 0;
-    }
-    if (!Bikes.empty()) Bikes[size_t(bike)].setActive(true);
+    if (!Bikes.empty()) selectedBike().setActive(true);
 
     int level = Gamemanager::instance->RaceSelectedlevel;
     if (level == 1 || level == 2 || level == 5) rain.setActive(true);
@@ -105,46 +100,25 @@ void RaceController::update() {
     Laps->text = std::to_string(Lap);
 }
 
-void RaceController::engineSounds(bool on) {
-    hightsound.setActive(on);
-    lowsound.setActive(on);
-    idlesound.setActive(on);
-}
-
 void RaceController::next() {
-    setTimeScale(1);
-    Gamemanager::instance->RaceSelectedlevel = plusOne(Gamemanager::instance->RaceSelectedlevel);
-    if (Gamemanager::instance->RaceUnlockedlevel == Gamemanager::instance->RaceSelectedlevel)
-        Gamemanager::instance->RaceUnlockedlevel =
-            plusOne(Gamemanager::instance->RaceUnlockedlevel);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->ShowMRECAd();
-    loadScene("RaceLevelSelection");
+    nextLevel(&Gamemanager::RaceSelectedlevel, &Gamemanager::RaceUnlockedlevel,
+              "RaceLevelSelection");
 }
 
 void RaceController::restart() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    loadScene(activeSceneBuildIndex());
+    restartLevel();
 }
 
 void RaceController::Home() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    loadScene("MainMenu");
+    goHome(false);
 }
 
 void RaceController::timestop() {
-    engineSounds(false);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->ShowMRECAd();
-    setTimeScale(0);
+    pauseWithAds();
 }
 
 void RaceController::timeresume() {
-    engineSounds(true);
-    AdManager::Instance->HideMRECAd();
-    setTimeScale(1);
+    resumeFromAds();
 }
 
 void RaceController::reflect(engine::Reflector& r) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "level/LevelController.h"
 #include "platform/Behaviour.h"
 
 /// One race level: its track and scenery, and the laps the player must ride to win.
@@ -17,19 +18,13 @@ struct Level_Attr {
 /// Runs one race in "RaceMode": prepares the selected level, counts "3", "2", "1", "GO..."
 /// down, then releases the player's controls and the rivals together. The lap and finish
 /// triggers reach it through `instance` to count laps and to show the win or loss panel.
-class RaceController : public engine::Behaviour {
+class RaceController : public LevelController {
     PILLION_BEHAVIOUR(RaceController)
 public:
     static engine::StaticRef<RaceController> instance;
 
     std::vector<Level_Attr> levels;
-    engine::GameObject playerUI;
     engine::Ref<engine::TextLabel> timecount;
-    engine::GameObject hightsound;
-    engine::GameObject lowsound;
-    engine::GameObject idlesound;
-    engine::GameObject levelComplete;
-    engine::GameObject levelFailed;
     int Lap = 0;
     int enemyLap = -1;
     engine::Ref<engine::TextLabel> Laps;
@@ -45,7 +40,6 @@ public:
     engine::GameObject lvl6enemy2;
     engine::GameObject lvl6enemy3;
     engine::GameObject rain;
-    std::vector<engine::GameObject> Bikes;
 
     void awake() override;
     void start() override;
@@ -66,7 +60,6 @@ public:
 
 private:
     engine::Sequence TimeCount();
-    void engineSounds(bool on);
     void startRivals();
 
     void release(engine::GameObject rival);

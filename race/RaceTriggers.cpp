@@ -35,9 +35,7 @@ void LevelComplete::onTriggerEnter(const engine::TriggerContact& contact) {
     if (race.Lap <= laps) race.Lap = plusOne(race.Lap);
     if (race.Lap == laps) {
         Race_Trigger::instance->trigger3.setActive(false);
-        race.lowsound.setActive(false);
-        race.hightsound.setActive(false);
-        race.idlesound.setActive(false);
+        race.engineSounds(false);
         AdManager::Instance->ShowIntertitialAd();
         race.levelComplete.setActive(true);
         log("yes");
@@ -52,9 +50,7 @@ void Enemylap::onTriggerEnter(const engine::TriggerContact& contact) {
     race.enemyLap = plusOne(race.enemyLap);
     log("test");
     if (race.enemyLap > race.selectedTotalLaps()) {
-        race.lowsound.setActive(false);
-        race.hightsound.setActive(false);
-        race.idlesound.setActive(false);
+        race.engineSounds(false);
         AdManager::Instance->ShowIntertitialAd();
         Race_Trigger::instance->trigger3.setActive(false);
         race.levelFailed.setActive(true);

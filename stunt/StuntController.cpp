@@ -1,19 +1,10 @@
 #include "stunt/StuntController.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "ads/AdManager.h"
 #include "platform/World.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<StuntController> StuntController::instance{"StuntController.instance"};
-
-std::string stuntTimerText(float minutes, float seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02.0f: %02.0f", double(minutes), double(seconds));
-    return text;
-}
 
 void StuntController::awake() {
     instance = *this;
@@ -39,36 +30,11 @@ Level_Att* StuntController::selectedRecord() {
     return &levels[size_t(selected)];
 }
 
-engine::GameObject StuntController::selectedBike() {
-    // Using the empty handle reports the missing bikes where they are used.
-    if (Bikes.empty()) return engine::GameObject(0, engine::internSite("StuntController.Bikes"));
-    int bike = Gamemanager::instance->SelectedVehicle;
-    if (bike < 0 || size_t(bike) >= Bikes.size()) {
-        logError("SelectedVehicle " + std::to_string(bike) + " has no bike; using bike 0");
-        bike = 0;
-    }
-    return Bikes[size_t(bike)];
-}
-
-bool StuntController::mayEnd(StuntEnd by) const {
-    StuntEnd soFar = levelEnd();
-    if (soFar == StuntEnd::None) return true;
-    // The same end may repeat (a second touch of the finish, a second fall, a resume after
-    // a time-out that runs out again); another end never follows the first.
-    return by == soFar;
-}
-
-bool StuntController::claimEnd(StuntEnd by) {
-    if (!mayEnd(by)) return false;
-    ending = int(by);
-    return true;
-}
-
 void StuntController::start() {
     AdManager::Instance->HideMRECAd();
     Level_Att* record = selectedRecord();
     time = record ? record->time : 0;
-    timerTxT->text = stuntTimerText(minutes, seconds);
+    timerTxT->text = formatTimer(minutes, seconds);
     if (!record) return;
     record->LevelObject.setActive(true);
     playerBike.setPosition(record->spawnpoints.position());
@@ -92,56 +58,29 @@ void StuntController::update() {
 }
 
 void StuntController::DisplayTime(float timetodisplay) {
-    float t = timetodisplay < 0 ? 0 : timetodisplay;
-    if (t > 0) t += 1;
-    minutes = std::floor(t / 60);
-    seconds = std::floor(std::fmod(t, 60.0f));
-    timerTxT->text = stuntTimerText(minutes, seconds);
-}
-
-void StuntController::engineSounds(bool on) {
-    hightsound.setActive(on);
-    lowsound.setActive(on);
-    idlesound.setActive(on);
+    timerTxT->text = countdownText(timetodisplay, minutes, seconds);
 }
 
 void StuntController::next() {
-    setTimeScale(1);
-    Gamemanager::instance->StuntSelectedlevel = plusOne(Gamemanager::instance->StuntSelectedlevel);
-    if (Gamemanager::instance->StuntUnlockedlevel == Gamemanager::instance->StuntSelectedlevel)
-        Gamemanager::instance->StuntUnlockedlevel =
-            plusOne(Gamemanager::instance->StuntUnlockedlevel);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->ShowMRECAd();
-    loadScene("StuntLevelSelection");
+    nextLevel(&Gamemanager::StuntSelectedlevel, &Gamemanager::StuntUnlockedlevel,
+              "StuntLevelSelection");
 }
 
 void StuntController::restart() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    loadScene(activeSceneBuildIndex());
+    restartLevel();
 }
 
 void StuntController::Home() {
-    setTimeScale(1);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->HideMRECAd();
-    loadScene("MainMenu");
+    goHome(true);
 }
 
 void StuntController::timestop() {
-    engineSounds(false);
-    AdManager::Instance->ShowIntertitialAd();
-    AdManager::Instance->ShowMRECAd();
-    log("Pause");
-    setTimeScale(0);
+    pauseWithAds("Pause");
 }
 
 void StuntController::timeresume() {
-    engineSounds(true);
-    AdManager::Instance->HideMRECAd();
     isStop = false;
-    setTimeScale(1);
+    resumeFromAds();
 }
 
 void StuntController::walking() {
@@ -198,7 +137,7 @@ void StuntController::reflect(engine::Reflector& r) {
     r.field("timerTxT", timerTxT);
     r.field("Bikes", Bikes);
     r.field("instance", instance);
-    r.field("ending", ending);
+    r.field("ending", end.first);
     r.op("DisplayTime", &StuntController::DisplayTime);
     r.op("next", &StuntController::next);
     r.op("restart", &StuntController::restart);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelController.h"
 #include "platform/Behaviour.h"
 
 /// One stunt level: its course, the bike's start pose and the seconds allowed.
@@ -25,7 +26,7 @@ enum class StuntEnd : int { None = 0, Finish = 1, FailureVolume = 2, Timeout = 3
 /// Runs one stunt level in "StuntMode": shows the selected course, puts the bike on its start
 /// pose, counts the level's time down from the first frame and leaves the level. The stunt
 /// triggers reach the scene's objects through `instance`.
-class StuntController : public engine::Behaviour {
+class StuntController : public LevelController {
     PILLION_BEHAVIOUR(StuntController)
 public:
     static engine::StaticRef<StuntController> instance;
@@ -36,7 +37,6 @@ public:
     std::vector<Level_Att> levels;
     engine::GameObject player;
     engine::GameObject playerBike;
-    engine::GameObject playerUI;
     engine::GameObject img;
     engine::GameObject biker;
     engine::GameObject bikermodel;
@@ -44,20 +44,14 @@ public:
     engine::Ref<engine::Slider> Slider;
     float value = 0;
     engine::GameObject Slider1;
-    engine::GameObject hightsound;
-    engine::GameObject lowsound;
-    engine::GameObject idlesound;
     engine::GameObject bike1;
     engine::GameObject bike2;
     engine::GameObject bike3;
-    engine::GameObject levelComplete;
-    engine::GameObject levelFailed;
     engine::Ref<engine::Animator> gate;
     engine::GameObject sitting1;
     engine::GameObject stand1;
     bool isStop = false;
     engine::Ref<engine::TextLabel> timerTxT;
-    std::vector<engine::GameObject> Bikes;
 
     void awake() override;
     void start() override;
@@ -76,29 +70,21 @@ public:
     /// The record of the selected stunt level; record 0 (with one error line) when the stored
     /// index has none. Null only when the scene has no records at all.
     Level_Att* selectedRecord();
-    /// The bike object at `SelectedVehicle`, read now; bike 0 (with one error line) when the
-    /// stored index has none, an empty handle when the scene has no bikes.
-    engine::GameObject selectedBike();
-
     /// True while `by` may still end the level: nothing has ended it yet, or `by` is the
     /// trigger that did (the countdown never ends it twice).
-    bool mayEnd(StuntEnd by) const;
+    bool mayEnd(StuntEnd by) const { return end.mayEnd(int(by), true); }
     /// Records that `by` ends the level now; false (and nothing recorded) when another end
     /// came first.
-    bool claimEnd(StuntEnd by);
-    StuntEnd levelEnd() const { return StuntEnd(ending); }
+    bool claimEnd(StuntEnd by) { return end.claim(int(by), true); }
+    StuntEnd levelEnd() const { return StuntEnd(end.first); }
 
 private:
     engine::Sequence fadeIn();
     engine::Sequence seatPassenger();
-    void engineSounds(bool on);
 
     float minutes = 0;
     float seconds = 0;
     float time = 0;
-    /// A `StuntEnd`, as a plain number so that scripts can read it.
-    int ending = 0;
+    /// A `StuntEnd` (scripts read it as `ending`); every stunt end may repeat.
+    LevelEnd end;
 };
-
-/// "{0:00}: {1:00}": whole minutes and seconds, each at least two digits.
-std::string stuntTimerText(float minutes, float seconds);

@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "progress/Gamemanager.h"
+
+/// What the career, stunt and race controllers have in common by the rules of a level: the
+/// objects the triggers switch (engine sounds, the end panels, the riding controls, the bike
+/// models), the bike shown, and the ways out of a level. Each controller keeps its own name,
+/// its own fields and operations, and the rules in which the modes differ.
+class LevelController : public engine::Behaviour {
+public:
+    engine::GameObject hightsound;
+    engine::GameObject lowsound;
+    engine::GameObject idlesound;
+    engine::GameObject levelComplete;
+    engine::GameObject levelFailed;
+    engine::GameObject playerUI;
+    std::vector<engine::GameObject> Bikes;
+
+    /// Switches the three engine sounds, high, low and idle in that order.
+    void engineSounds(bool on);
+    /// The bike object at `SelectedVehicle`, read now; bike 0 (with one error line) when the
+    /// stored index has none, an empty handle when the scene has no bikes.
+    engine::GameObject selectedBike();
+
+protected:
+    /// `next`: the time scale back to 1, the mode's selected level one on (and its unlocked
+    /// count with it when the level was the highest open one), an interstitial and the
+    /// medium rectangle, then the mode's level selection.
+    void nextLevel(StoredInt Gamemanager::*selected, StoredInt Gamemanager::*unlocked,
+                   const char* selectionScene);
+    /// `restart`: the time scale back to 1, an interstitial, the level's scene again.
+    void restartLevel();
+    /// `Home`: the time scale back to 1, an interstitial, then the main menu; stunt also hides
+    /// the medium rectangle on the way.
+    void goHome(bool hideMediumRectangle);
+    /// The pause of a pause panel with an ad: sounds off, an interstitial, the medium
+    /// rectangle, `note` in the log (when given), time scale 0.
+    void pauseWithAds(const char* note = nullptr);
+    /// Back from that pause: sounds on, the medium rectangle hidden, time scale 1.
+    void resumeFromAds();
+};
+
+/// How a level has ended: nothing yet, or the first end shown (a controller's own ids,
+/// above 0). A completion and a failure never both show; the same end shows again only
+/// where the rules let it repeat (a second touch of the stunt finish, a resume after a
+/// time-out that runs out again).
+class LevelEnd {
+public:
+    /// True while `by` may still end the level.
+    bool mayEnd(int by, bool repeats) const { return first == 0 || (repeats && by == first); }
+    /// Records that `by` ends the level now; false (and nothing recorded) when it may not.
+    bool claim(int by, bool repeats) {
+        if (!mayEnd(by, repeats)) return false;
+        first = by;
+        return true;
+    }
+    /// The first end's id, 0 while the level runs; a plain number, so scripts can read it.
+    int first = 0;
+};
+
+/// "{0:00}: {1:00}": whole minutes and seconds, each at least two digits.
+std::string formatTimer(float minutes, float seconds);
+/// The countdown label for `left` seconds: the display rounds up (59.3 s left reads 01: 00)
+/// and shows 0 and below as 00: 00. Stores the whole minutes and seconds shown.
+std::string countdownText(float left, float& minutes, float& seconds);
