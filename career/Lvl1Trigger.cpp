@@ -4,27 +4,22 @@
 #include "platform/World.h"
 #include "progress/Gamemanager.h"
 
-void Lvl1Trigger::onTriggerStay(const engine::TriggerContact& other) {
-    if (pickedUp || !other.gameObject.compareTag("Player")) return;
+std::optional<PickupZone::Bar> Lvl1Trigger::bar() {
     Gamecontroller& gc = *Gamecontroller::instance;
-    gc.Slider1.setActive(true);
-    log("yes");
-    gc.Slider->setValue(gc.Slider->value() + gc.value * timeScale());
-    // Each test reads the level and the bar afresh; a branch that fires empties the bar, so
-    // no later one can fire in the same step.
-    for (int level : {0, 1, 2, 3, 5}) {
-        if (Gamemanager::instance->Selectedlevel == level && gc.Slider->value() == kFull)
-            pickUp(gc, level);
-    }
+    return Bar{&gc.Slider, &gc.Slider1, &gc.value};
 }
 
-void Lvl1Trigger::pickUp(Gamecontroller& gc, int level) {
-    pickedUp = true;
-    gameObject().destroy();  // goes at the end of the frame; the rest of this step still runs
+bool Lvl1Trigger::picksUpHere() {
+    int level = Gamemanager::instance->Selectedlevel;
+    return level == 0 || level == 1 || level == 2 || level == 3 || level == 5;
+}
+
+void Lvl1Trigger::pickUp(const Bar& bar) {
+    Gamecontroller& gc = *Gamecontroller::instance;
     gc.walking();
-    gc.Slider->setValue(0);
+    (*bar.slider)->setValue(0);
     // Level 0's first drop-off is opened by the walk itself.
-    switch (level) {
+    switch (int(Gamemanager::instance->Selectedlevel)) {
         case 1:
             gc.lvl2trigger2.setActive(true);
             break;
@@ -40,22 +35,9 @@ void Lvl1Trigger::pickUp(Gamecontroller& gc, int level) {
         default:
             break;
     }
-    gc.Slider1.setActive(false);
-}
-
-void Lvl1Trigger::onTriggerExit(const engine::TriggerContact& other) {
-    if (!other.gameObject.compareTag("Player")) return;
-    Gamecontroller& gc = *Gamecontroller::instance;
-    gc.Slider1.setActive(false);
-    log("yes");
-    gc.Slider->setValue(kAfterLeaving);
-}
-
-void Lvl1Trigger::update() {
-    // A full bar also retires a zone whose level has no pick-up branch.
-    if (Gamecontroller::instance->Slider->value() == kFull) gameObject().destroy();
+    bar.shown->setActive(false);
 }
 
 void Lvl1Trigger::reflect(engine::Reflector& r) {
-    r.field("pickedUp", pickedUp);
+    r.field("pickedUp", retired);
 }
