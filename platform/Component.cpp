@@ -47,6 +47,20 @@ bool Animator::getBool(std::string_view name) const {
     return it != params_.end() && it->second;
 }
 
+Vec3 RigidBody::worldCenterOfMass() const {
+    GameObject o = gameObject();
+    if (!o.exists()) return {};
+    Vec3 center;
+    if (Collider* c = o.get<Collider>().get()) center = c->center;
+    return o.position() + o.rotation().rotate(center);
+}
+
+void RigidBody::addForceAtPosition(Vec3 f, Vec3 point) {
+    pendingForce += f;
+    totalForceAdded += f;
+    pendingTorque += cross(point - worldCenterOfMass(), f);
+}
+
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:

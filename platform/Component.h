@@ -169,11 +169,29 @@ public:
     bool isKinematic = false;
     float mass = 1;
     Vec3 velocity;
-    /// Continuous force applied during the coming physics step (cleared after it).
+    /// World-space turn rate in radians per second (stays zero while rotation is frozen).
+    Vec3 angularVelocity;
+    /// A frozen body keeps the orientation the scene gives it (probes, walking figures);
+    /// a free one turns under torques and contacts.
+    bool freezeRotation = true;
+    /// Fraction of linear and angular velocity lost per second, as air and bearings would.
+    float drag = 0;
+    float angularDrag = 0;
+    /// Sliding friction of its colliders against others (Coulomb, 0 = ice).
+    float friction = 0.8f;
+    /// Sweeps the body between steps, so a fast body cannot skip through a thin wall.
+    bool continuousCollision = false;
+    /// Continuous force and torque applied during the coming physics step (cleared after it).
     Vec3 pendingForce;
+    Vec3 pendingTorque;
     /// Every force added so far, summed (what scripts check).
     Vec3 totalForceAdded;
     void addForce(Vec3 f, ForceMode mode = ForceMode::Force);
+    /// A force at a world point: the force, and its torque about the centre of mass.
+    void addForceAtPosition(Vec3 f, Vec3 point);
+    void addTorque(Vec3 torque) { pendingTorque += torque; }
+    /// The centre of mass in world space: the middle of the object's collider.
+    Vec3 worldCenterOfMass() const;
 };
 
 /// Box collider; a trigger collider makes its object a trigger volume.

@@ -100,6 +100,12 @@ Input& Runtime::input() const {
     none.clear();  // whatever the last detached caller reported is gone
     return none;
 }
+const PhysicsQueries* Runtime::physics() const {
+    return world_ ? world_->physics() : nullptr;
+}
+GameObject Runtime::createObject(std::string name) const {
+    return world_ ? world_->createObject(std::move(name)) : GameObject();
+}
 float Runtime::listenerVolume() const {
     return world_ ? world_->listenerVolume() : 1.0f;
 }

@@ -12,10 +12,13 @@ class KeyValueStore;
 class AdSdk;
 class AppServices;
 class Input;
+class PhysicsQueries;
+class GameObject;
 
 /// What the game's rules may ask of the world they live in: time, the debug log and
 /// set-up faults, scene loads, the key-value store, the ad SDK, the app services, input,
-/// the audio listener and finding behaviours by class. Not the world's frame stepping,
+/// the physics queries, the audio listener, making an object and finding behaviours by
+/// class. Not the world's frame stepping,
 /// launch or shutdown, which belong to the program that runs the world.
 ///
 /// Made on the fly by `Behaviour::runtime()`; a detached part (a stand-in for an empty
@@ -52,6 +55,12 @@ public:
     AdSdk& ads() const;
     AppServices& app() const;
     Input& input() const;
+    /// The running simulation's ray casts and contacts; null with physics off.
+    const PhysicsQueries* physics() const;
+
+    // ---- Objects ----
+    /// A new root object of the active scene (a detached caller gets an empty handle).
+    GameObject createObject(std::string name) const;
     float listenerVolume() const;
     void setListenerVolume(float volume) const;
 

@@ -18,6 +18,7 @@
 #include "platform/Component.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Physics.h"
 #include "platform/SceneRegistry.h"
 #include "platform/Trace.h"
 
@@ -161,9 +162,14 @@ public:
     void collide(GameObject object, GameObject body);
     bool isInside(GameObject volume, GameObject body) const;
     /// Runs each physics step after the fixed updates (the simulation plugs in here).
+    /// Replacing the hook forgets the queries that came with the simulation behind it.
     void setPhysicsStepHook(std::function<void(World&, double)> hook) {
         physicsStepHook_ = std::move(hook);
+        physicsQueries_ = nullptr;
     }
+    /// The running simulation's queries, set after its step hook; null with physics off.
+    void setPhysicsQueries(const PhysicsQueries* queries) { physicsQueries_ = queries; }
+    const PhysicsQueries* physics() const { return physicsQueries_; }
 
     // ---- App lifecycle ----
     void applicationPause(bool paused);
@@ -359,6 +365,7 @@ private:
     std::optional<PendingLoad> pendingLoad_;
     std::function<void(const std::vector<GameObject>&)> objectsMadeHook_;
     std::function<void(World&, double)> physicsStepHook_;
+    const PhysicsQueries* physicsQueries_ = nullptr;
 
     // (volume, body) for every body inside a volume, in the order they entered.
     std::vector<std::pair<Serial, Serial>> inside_;

@@ -91,8 +91,11 @@ void World::runPhysicsStep() {
         }
     }
     if (physicsStepHook_) physicsStepHook_(*this, kFixedStep);
-    for (Component* c : partsOfType(typeIdOf<RigidBody>()))
-        static_cast<RigidBody*>(c)->pendingForce = {};
+    for (Component* c : partsOfType(typeIdOf<RigidBody>())) {
+        auto* body = static_cast<RigidBody*>(c);
+        body->pendingForce = {};
+        body->pendingTorque = {};
+    }
 
     // Stay callbacks, once per step for every body inside, volumes in object order and each
     // volume's bodies in the order they entered.

@@ -5,6 +5,7 @@
 
 #include "frontend/PlayerSelection.h"
 #include "frontend/Rotation.h"
+#include "scenes/BikeTable.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -18,19 +19,6 @@ namespace {
 constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 constexpr Rgb kBarBack{0.2f, 0.2f, 0.24f};
 constexpr Rgb kBarFill{0.2f, 0.8f, 0.35f};
-
-struct BikeDef {
-    Rgb colour;
-    float speed, handling, grip, brake;  // bar fill fractions
-    int price;
-    bool locked;  // bike 0 has no unlock, so it must come in open
-};
-
-constexpr std::array<BikeDef, 3> kBikes{{
-    {{0.85f, 0.1f, 0.1f}, 0.5f, 0.4f, 0.55f, 0.5f, 0, false},
-    {{0.1f, 0.3f, 0.9f}, 0.65f, 0.7f, 0.6f, 0.65f, 2500, true},
-    {{0.1f, 0.1f, 0.1f}, 0.8f, 0.5f, 0.75f, 0.8f, 5000, true},
-}};
 
 /// Preview turn rate, in quarter turns per second.
 constexpr float kPreviewSpin = 0.25f;
@@ -76,8 +64,8 @@ void buildPlayerSelection(engine::World& w) {
     kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.18f, 0.18f, 0.2f});
     kit::cylinder(w, "Turntable", room, {0, 0.05f, 0}, {3.2f, 0.1f, 3.2f}, {0.35f, 0.35f, 0.4f});
     screen.players = kit::node(w, "Players", {}, {0, 0.1f, 0});
-    for (size_t i = 0; i < kBikes.size(); ++i) {
-        const BikeDef& def = kBikes[i];
+    for (size_t i = 0; i < bikes::kBikes.size(); ++i) {
+        const bikes::BikeDef& def = bikes::kBikes[i];
         PlayerAttributes record;
         record.player = previewModel(w, int(i), screen.players, def.colour, i == 0);
         record.speed = def.speed;

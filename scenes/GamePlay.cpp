@@ -128,6 +128,7 @@ void buildGamePlay(engine::World& w) {
                                      {0.45f, 1.1f, 0.45f}, kPassenger, false);
     gc.sitingplayer2 = kit::cylinder(w, "SittingPassenger2", bike, {0, 1.4f, -0.7f},
                                      {0.45f, 1.1f, 0.45f}, kClient, false);
+    kit::rideBikes(bike, gc.Bikes, gc.player);
     kit::EngineSounds engine = kit::engineSounds(w, bike);
     gc.hightsound = engine.high;
     gc.lowsound = engine.low;

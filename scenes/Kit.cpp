@@ -1,7 +1,8 @@
 #include "scenes/Kit.h"
 
 #include "platform/Control.h"
-#include "platform/Riding.h"
+#include "riding/Motorbike.h"
+#include "scenes/BikeTable.h"
 
 namespace kit {
 
@@ -180,15 +181,34 @@ void ridingControls(World& w, GameObject playerUI, bool lean) {
     }
 }
 
-GameObject rideableBike(World& w, Vec3 position, Vec3 colliderCenter) {
+GameObject rideableBike(World& w, Vec3 position) {
     GameObject bike = node(w, "PlayerBike", {}, position);
     bike.setTag("Player");
     bike.add<RigidBody>().mass = 180;
-    bike.add<Motorbike>();  // ridden by the player's throttle and steering
+    bike.add<Motorbike>();  // ridden by the player's throttle, brake, steering and lean
+    // A slim chassis riding on its suspension, clear of the road while it leans; the
+    // centre of mass (the box's middle) is where the wheels' springs mount.
     auto& collider = bike.add<Collider>();
-    collider.size = {0.8f, 1.2f, 2.1f};
-    collider.center = colliderCenter;
+    collider.size = {0.5f, 0.7f, 1.7f};
+    collider.center = {0, kMountHeight, 0};
     return bike;
+}
+
+void rideBikes(GameObject bike, const std::vector<GameObject>& models, GameObject rider) {
+    Motorbike* ride = bike.get<Motorbike>().get();
+    if (!ride) return;
+    ride->rider = rider;
+    for (size_t i = 0; i < models.size() && i < bikes::kBikes.size(); ++i) {
+        const bikes::BikeDef& def = bikes::kBikes[i];
+        Vehicle v;
+        v.model = models[i];
+        v.speed = def.speed;
+        v.handling = def.handling;
+        v.grip = def.grip;
+        v.brake = def.brake;
+        v.wheels = layouts::twoWheeler(1.4f, 0.32f, kMountHeight, v.sag);
+        ride->vehicles.push_back(v);
+    }
 }
 
 EngineSounds engineSounds(World& w, GameObject bike) {

@@ -50,12 +50,17 @@ engine::Image& image(World& w, std::string name, GameObject parent, Rect rect, R
                      bool active = true);
 engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = true);
 engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);
-/// The player's rideable bike: tagged "Player", a non-kinematic rigid body (180 kg), the
-/// throttle-and-steering rider and its box collider.
 /// The on-screen riding controls under `playerUI`: "Accelerate", "Brake", "Left", "Right"
 /// and, with `lean`, "LeanForward" and "LeanBack"; each holds its input axis while pressed.
 void ridingControls(World& w, GameObject playerUI, bool lean = false);
-GameObject rideableBike(World& w, Vec3 position = {}, Vec3 colliderCenter = {});
+/// How high the rideable chassis's centre of mass stands over the ground its wheels rest on.
+inline constexpr float kMountHeight = 0.75f;
+/// The player's rideable bike: tagged "Player", a non-kinematic rigid body (180 kg), its
+/// chassis collider and the riding model. Its origin is where its wheels stand.
+GameObject rideableBike(World& w, Vec3 position = {});
+/// The selectable bikes' models on the chassis, each ridden with its selection record's
+/// handling (by bike index), and the rider's figure that a crash throws off.
+void rideBikes(GameObject bike, const std::vector<GameObject>& models, GameObject rider);
 /// The colours of the three selectable bikes, by bike index.
 inline constexpr Rgb kBikeColours[3] = {
     {0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}};

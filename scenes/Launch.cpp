@@ -5,9 +5,9 @@
 #include "frontend/FrontendTypes.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
-#include "platform/Riding.h"
 #include "progress/Gamemanager.h"
 #include "race/RaceTypes.h"
+#include "riding/Motorbike.h"
 #include "scenes/Scenes.h"
 #include "stunt/StuntTypes.h"
 
@@ -39,7 +39,7 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<AdManager>();
     r.add<Initilize>();
     r.add<engine::Activator>();
-    r.add<engine::Motorbike>();
+    r.add<Motorbike>();
     r.add<engine::Relocator>();
     registerCareerTypes(r);
     registerStuntTypes(r);

@@ -232,12 +232,14 @@ void buildRaceMode(engine::World& w) {
     triggers.trigger3.add<Enemylap>();
 
     // ---- The player's bike on the grid, its models, engine sounds, camera and rain ----
-    GameObject bike = kit::rideableBike(w, kPlayerGrid, {0, 0.6f, 0});
+    GameObject bike = kit::rideableBike(w, kPlayerGrid);
     for (int i = 0; i < 3; ++i) {
         rc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
                                     {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false));
     }
-    kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
+    GameObject rider = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
+                                     {0.2f, 0.2f, 0.25f});
+    kit::rideBikes(bike, rc.Bikes, rider);
     kit::EngineSounds engine = kit::engineSounds(w, bike);
     rc.hightsound = engine.high;
     rc.lowsound = engine.low;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Activator.h"
+#include "riding/Motorbike.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 #include "stunt/BikeChange.h"
@@ -159,7 +160,8 @@ GameObject alwaysArmedZone(engine::World& w, const BuiltCourse& c, const std::st
 /// A vehicle drawn from a body and two wheels.
 GameObject vehicle(engine::World& w, const std::string& name, GameObject parent, Vec3 body,
                    Rgb color, float wheelbase) {
-    GameObject v = kit::node(w, name, parent, {}, false);
+    // Drawn about its middle, its wheels on the ground the chassis stands on.
+    GameObject v = kit::node(w, name, parent, {0, 0.6f, 0}, false);
     kit::box(w, name + "Body", v, {0, 0.1f, 0}, body, color);
     for (float z : {-wheelbase / 2, wheelbase / 2}) {
         GameObject wheel = kit::cylinder(w, name + "Wheel", v, {0, -0.3f, z},
@@ -167,6 +169,39 @@ GameObject vehicle(engine::World& w, const std::string& name, GameObject parent,
         wheel.setLocalRotation(engine::Quat::fromEuler({0, 0, 90}));
     }
     return v;
+}
+
+/// The swap vehicles' handling and wheels: a sure-footed quad, a heavy-wheeled monster
+/// truck that crawls over anything, and a nimble little scooter. Gauge fractions as the
+/// bike selection's records have them.
+void rideSwapVehicles(GameObject bike, const StuntController& sc) {
+    Motorbike* ride = bike.get<Motorbike>().get();
+    if (!ride) return;
+    struct Swap {
+        GameObject model;
+        float speed, handling, grip, brake, lean, sag;
+        std::vector<Wheel> wheels;
+    };
+    const float h = kit::kMountHeight;
+    const std::array<Swap, 3> swaps{{
+        {sc.bike1, 0.45f, 0.55f, 0.85f, 0.6f, 0, 0.15f,
+         layouts::fourWheeler(1.0f, 1.3f, 0.3f, h, 0.15f, false)},
+        {sc.bike2, 0.4f, 0.35f, 0.95f, 0.5f, 0, 0.22f,
+         layouts::fourWheeler(1.6f, 2.0f, 0.55f, h, 0.22f, true)},
+        {sc.bike3, 0.3f, 0.8f, 0.5f, 0.45f, 1, 0.15f, layouts::twoWheeler(1.1f, 0.22f, h, 0.15f)},
+    }};
+    for (const Swap& s : swaps) {
+        Vehicle v;
+        v.model = s.model;
+        v.speed = s.speed;
+        v.handling = s.handling;
+        v.grip = s.grip;
+        v.brake = s.brake;
+        v.lean = s.lean;
+        v.sag = s.sag;
+        v.wheels = s.wheels;
+        ride->vehicles.push_back(v);
+    }
 }
 
 engine::Activator& activator(GameObject panel) {
@@ -189,20 +224,22 @@ void buildStuntMode(engine::World& w) {
     sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, 2.0f);
     sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, 1.1f);
 
-    sc.player = kit::node(w, "Rider", bike, {0, 0.9f, -0.1f});
+    sc.player = kit::node(w, "Rider", bike, {0, 1.5f, -0.1f});
     sc.biker =
         kit::cylinder(w, "RiderRiding", sc.player, {}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
     sc.bikermodel = kit::cylinder(w, "RiderCheering", sc.player, {0, 0.2f, 0}, {0.45f, 1.6f, 0.45f},
                                   {0.95f, 0.75f, 0.1f}, false);
     kit::box(w, "RaisedArms", sc.bikermodel, {0, 0.7f, 0}, {1.4f, 0.15f, 0.15f},
              {0.95f, 0.75f, 0.1f});
-    sc.sitting1 = kit::cylinder(w, "SittingPassenger", bike, {0, 0.9f, -0.7f}, {0.45f, 1.1f, 0.45f},
+    sc.sitting1 = kit::cylinder(w, "SittingPassenger", bike, {0, 1.5f, -0.7f}, {0.45f, 1.1f, 0.45f},
                                 kPassenger, false);
+    kit::rideBikes(bike, sc.Bikes, sc.player);
+    rideSwapVehicles(bike, sc);  // after the bikes: a swapped-in vehicle is the one ridden
     kit::EngineSounds engine = kit::engineSounds(w, bike);
     sc.hightsound = engine.high;
     sc.lowsound = engine.low;
     sc.idlesound = engine.idle;
-    GameObject camera = kit::node(w, "MainCamera", bike, {0, 4, -9});
+    GameObject camera = kit::node(w, "MainCamera", bike, {0, 4.6f, -9});
     camera.add<engine::Camera>();
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
 

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -14,10 +15,18 @@ namespace engine {
 
 namespace {
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-btQuaternion toBt(const Quat& q) { return btQuaternion(btScalar(q.x), btScalar(q.y), btScalar(q.z), btScalar(q.w)); }
-Quat fromBt(const btQuaternion& q) { return Quat{q.w(), q.x(), q.y(), q.z()}.normalized(); }
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+btQuaternion toBt(const Quat& q) {
+    return btQuaternion(btScalar(q.x), btScalar(q.y), btScalar(q.z), btScalar(q.w));
+}
+Quat fromBt(const btQuaternion& q) {
+    return Quat{q.w(), q.x(), q.y(), q.z()}.normalized();
+}
 
 enum class Role { Solid, Body, Volume };
 
@@ -35,6 +44,61 @@ struct Entry {
     bool seen = false;
 };
 
+/// The colliders whose bounds a ray crosses, in the broadphase's order. Bullet's own ray
+/// test against a box is an iterative convex cast whose answer drifts by centimetres on
+/// large boxes; every collider here is a box, so the hit itself is solved exactly.
+struct RayCandidates : btBroadphaseRayCallback {
+    RayCandidates(const btVector3& from, const btVector3& to) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<const btCollisionObject*> found;
+};
+
+/// Where a ray enters an oriented box: the distance along the unit direction and the face's
+/// outward normal; false when it misses within `maxDistance`. A ray starting inside meets it
+/// at once, against its direction.
+bool rayBox(const btTransform& pose, const btVector3& half, const btVector3& from,
+            const btVector3& dir, btScalar maxDistance, btScalar& distance, btVector3& normal) {
+    btTransform inverse = pose.inverse();
+    btVector3 o = inverse * from;
+    btVector3 d = inverse.getBasis() * dir;
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-9)) {
+            if (o[i] < -half[i] || o[i] > half[i]) return false;
+            continue;
+        }
+        btScalar a = (-half[i] - o[i]) / d[i];
+        btScalar b = (half[i] - o[i]) / d[i];
+        btScalar s = -1;
+        if (a > b) std::swap(a, b), s = 1;
+        if (a > enter) enter = a, axis = i, side = s;
+        leave = std::min(leave, b);
+        if (enter > leave) return false;
+    }
+    if (leave < 0 || enter > maxDistance) return false;
+    if (enter < 0 || axis < 0) {
+        distance = 0;
+        normal = -dir;
+        return true;
+    }
+    btVector3 local(0, 0, 0);
+    local[axis] = side;
+    distance = enter;
+    normal = pose.getBasis() * local;
+    return true;
+}
 }  // namespace
 
 struct PhysicsSimulation::Impl {
@@ -43,10 +107,11 @@ struct PhysicsSimulation::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-    std::unordered_map<Serial, Entry> entries;  // by collider serial
+    std::unordered_map<Serial, Entry> entries;     // by collider serial
     std::set<std::pair<Serial, Serial>> touching;  // (object, body) solid contacts last step
     // Bodies the simulation itself put inside volumes; a script's own enters are left alone.
     std::set<std::pair<Serial, Serial>> inside;
+    std::vector<std::pair<Serial, BodyContact>> bodyContacts;  // (body object, touch), last step
 
     Impl() { dynamics.setGravity({0, -9.81f, 0}); }
     ~Impl() { clear(); }
@@ -56,6 +121,7 @@ struct PhysicsSimulation::Impl {
         entries.clear();
         touching.clear();
         inside.clear();
+        bodyContacts.clear();
     }
 
     void remove(Entry& e) {
@@ -86,9 +152,9 @@ struct PhysicsSimulation::Impl {
                                      btCollisionObject::CF_STATIC_OBJECT);
             ghost->setUserIndex(int(e.collider & 0x7fffffff));
             // Volumes sense moving bodies, kinematic ones included, and skip the solids.
-            dynamics.addCollisionObject(ghost.get(), btBroadphaseProxy::SensorTrigger,
-                                        btBroadphaseProxy::DefaultFilter |
-                                            btBroadphaseProxy::KinematicFilter);
+            dynamics.addCollisionObject(
+                ghost.get(), btBroadphaseProxy::SensorTrigger,
+                btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::KinematicFilter);
             e.object3d = std::move(ghost);
             return;
         }
@@ -99,15 +165,13 @@ struct PhysicsSimulation::Impl {
         btRigidBody::btRigidBodyConstructionInfo info(mass, e.motion.get(), e.shape.get(), inertia);
         info.m_friction = 0.8f;
         auto body = std::make_unique<btRigidBody>(info);
+        body->setUserPointer(&e);
         if (e.role == Role::Body && e.kinematic) {
-            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setCollisionFlags(body->getCollisionFlags() |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setActivationState(DISABLE_DEACTIVATION);
         }
-        if (e.role == Role::Body && !e.kinematic) {
-            body->setActivationState(DISABLE_DEACTIVATION);
-            // Bikes and probes stay upright: the scene (or the rider) owns their heading.
-            body->setAngularFactor(0);
-        }
+        if (e.role == Role::Body && !e.kinematic) body->setActivationState(DISABLE_DEACTIVATION);
         if (e.role == Role::Body && e.kinematic) {
             // Bullet files kinematic bodies with the static solids, which volumes never
             // meet; a group of their own lets a path-driven rider cross a volume.
@@ -118,6 +182,24 @@ struct PhysicsSimulation::Impl {
             dynamics.addRigidBody(body.get());
         }
         e.object3d = std::move(body);
+    }
+
+    /// A dynamic body takes the settings and velocities its scene part holds.
+    static void follow(btRigidBody& body, const RigidBody& rb, const Entry& e) {
+        // A frozen body keeps the orientation the scene gives it (its heading is the
+        // scene's or the rider's to set).
+        body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+        body.setFriction(rb.friction);
+        body.setDamping(rb.drag, rb.angularDrag);
+        if (rb.continuousCollision) {
+            float smallest = std::min(e.size.x, std::min(e.size.y, e.size.z));
+            body.setCcdMotionThreshold(smallest * 0.25f);
+            body.setCcdSweptSphereRadius(smallest * 0.45f);
+        } else {
+            body.setCcdMotionThreshold(0);
+        }
+        body.setLinearVelocity(toBt(rb.velocity));
+        body.setAngularVelocity(rb.freezeRotation ? btVector3(0, 0, 0) : toBt(rb.angularVelocity));
     }
 
     /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones.
@@ -145,7 +227,7 @@ struct PhysicsSimulation::Impl {
             if (rebuild) {
                 build(e, o);
                 if (rb && !rb->isKinematic)
-                    if (auto* body = btRigidBody::upcast(e.object3d.get())) body->setLinearVelocity(toBt(rb->velocity));
+                    if (auto* body = btRigidBody::upcast(e.object3d.get())) follow(*body, *rb, e);
                 continue;
             }
             // Volumes, solids and kinematic bodies follow the scene; dynamic bodies follow
@@ -157,12 +239,14 @@ struct PhysicsSimulation::Impl {
                 if (body && body->getMotionState()) body->getMotionState()->setWorldTransform(pose);
             } else if (body) {
                 btTransform now = body->getWorldTransform();
-                if ((now.getOrigin() - pose.getOrigin()).length() > 1e-4f ||
-                    now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f) {
+                bool turned = now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f;
+                if ((now.getOrigin() - pose.getOrigin()).length() > 1e-4f || turned) {
                     body->setWorldTransform(pose);
                     body->getMotionState()->setWorldTransform(pose);
                 }
-                body->setLinearVelocity(toBt(rb->velocity));
+                // Whoever turns a body by hand takes over its orientation, spin and all.
+                if (turned) rb->angularVelocity = {};
+                follow(*body, *rb, e);
             }
         }
         for (auto it = entries.begin(); it != entries.end();) {
@@ -175,13 +259,32 @@ struct PhysicsSimulation::Impl {
         }
     }
 
+    /// Each body's touching points with solids and other bodies, for the contact query.
+    void recordTouches(const btPersistentManifold& m, const Entry& a, const Entry& b) {
+        if (a.role == Role::Volume || b.role == Role::Volume) return;
+        for (int p = 0; p < m.getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m.getContactPoint(p);
+            if (pt.getDistance() > 0) continue;
+            // Bullet's normal points from the second object towards the first.
+            Vec3 normal = fromBt(pt.m_normalWorldOnB);
+            if (a.role == Role::Body)
+                bodyContacts.push_back(
+                    {a.object, {GameObject(b.object), fromBt(pt.getPositionWorldOnA()), normal}});
+            if (b.role == Role::Body)
+                bodyContacts.push_back(
+                    {b.object, {GameObject(a.object), fromBt(pt.getPositionWorldOnB()), -normal}});
+        }
+    }
+
     void step(World& world, double dt) {
         sync(world);
         for (auto& [s, e] : entries) {
             if (e.role != Role::Body || e.kinematic) continue;
             RigidBody* rb = GameObject(e.object).get<RigidBody>().get();
             auto* body = btRigidBody::upcast(e.object3d.get());
-            if (rb && body) body->applyCentralForce(toBt(rb->pendingForce));
+            if (!rb || !body) continue;
+            body->applyCentralForce(toBt(rb->pendingForce));
+            if (!rb->freezeRotation) body->applyTorque(toBt(rb->pendingTorque));
         }
         dynamics.stepSimulation(btScalar(dt), 1, btScalar(dt));
 
@@ -195,7 +298,10 @@ struct PhysicsSimulation::Impl {
             Quat q = fromBt(t.getRotation());
             o.setRotation(q);
             o.setPosition(fromBt(t.getOrigin()) - q.rotate(e.center));
-            if (RigidBody* rb = o.get<RigidBody>().get()) rb->velocity = fromBt(body->getLinearVelocity());
+            if (RigidBody* rb = o.get<RigidBody>().get()) {
+                rb->velocity = fromBt(body->getLinearVelocity());
+                rb->angularVelocity = fromBt(body->getAngularVelocity());
+            }
         }
 
         // Contacts of this step, from the narrow phase.
@@ -203,6 +309,7 @@ struct PhysicsSimulation::Impl {
         for (auto& [s, e] : entries) byObject[e.object3d.get()] = &e;
         std::set<std::pair<Serial, Serial>> overlaps;  // (volume object, body object)
         std::set<std::pair<Serial, Serial>> contacts;  // (solid object, body object)
+        bodyContacts.clear();
         int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -213,13 +320,16 @@ struct PhysicsSimulation::Impl {
             auto a = byObject.find(m->getBody0());
             auto b = byObject.find(m->getBody1());
             if (a == byObject.end() || b == byObject.end()) continue;
+            recordTouches(*m, *a->second, *b->second);
             const Entry* x = a->second;
             const Entry* y = b->second;
             if (y->role == Role::Body && x->role != Role::Body) std::swap(x, y);
             // Now x is the body when one side is a body.
             if (x->role != Role::Body) continue;
-            if (y->role == Role::Volume) overlaps.insert({y->object, x->object});
-            else contacts.insert({y->object, x->object});
+            if (y->role == Role::Volume)
+                overlaps.insert({y->object, x->object});
+            else
+                contacts.insert({y->object, x->object});
             if (y->role == Role::Body) contacts.insert({x->object, y->object});
         }
         // Enter and leave from the difference with the last step.
@@ -234,7 +344,8 @@ struct PhysicsSimulation::Impl {
         }
         inside = std::move(overlaps);
         for (const auto& pair : contacts)
-            if (!touching.count(pair)) world.collide(GameObject(pair.first), GameObject(pair.second));
+            if (!touching.count(pair))
+                world.collide(GameObject(pair.first), GameObject(pair.second));
         touching = std::move(contacts);
     }
 };
@@ -244,10 +355,56 @@ PhysicsSimulation::~PhysicsSimulation() = default;
 
 void PhysicsSimulation::attach(World& world) {
     world.setPhysicsStepHook([this](World& w, double dt) { step(w, dt); });
+    world.setPhysicsQueries(this);
 }
 
-void PhysicsSimulation::step(World& world, double dt) { impl_->step(world, dt); }
-void PhysicsSimulation::reset() { impl_->clear(); }
-size_t PhysicsSimulation::bodyCount() const { return impl_->entries.size(); }
+bool PhysicsSimulation::raycast(Vec3 from, Vec3 direction, float maxDistance, GameObject ignore,
+                                RayHit& hit) const {
+    if (!(maxDistance > 0) || !(direction.length() > 0)) return false;
+    btVector3 a = toBt(from);
+    btVector3 dir = toBt(direction).normalized();
+    btVector3 b = a + dir * maxDistance;
+    RayCandidates candidates(a, b);
+    impl_->dynamics.getBroadphase()->rayTest(a, b, candidates);
+    const Entry* nearest = nullptr;
+    btScalar best = maxDistance;
+    btVector3 bestNormal(0, 1, 0);
+    for (const btCollisionObject* object : candidates.found) {
+        auto* e = static_cast<const Entry*>(object->getUserPointer());
+        // Trigger volumes sense bodies; they are not in the way of a ray.
+        if (!e || e->role == Role::Volume || e->object == ignore.serial() || !e->shape) continue;
+        btScalar distance;
+        btVector3 normal;
+        if (!rayBox(object->getWorldTransform(), e->shape->getHalfExtentsWithMargin(), a, dir, best,
+                    distance, normal))
+            continue;
+        if (nearest && distance >= best) continue;
+        nearest = e;
+        best = distance;
+        bestNormal = normal;
+    }
+    if (!nearest) return false;
+    hit.point = fromBt(a + dir * best);
+    hit.normal = fromBt(bestNormal);
+    hit.distance = float(best);
+    hit.object = GameObject(nearest->object);
+    return true;
+}
+
+void PhysicsSimulation::contacts(GameObject body, std::vector<BodyContact>& out) const {
+    out.clear();
+    for (const auto& [serial, touch] : impl_->bodyContacts)
+        if (serial == body.serial()) out.push_back(touch);
+}
+
+void PhysicsSimulation::step(World& world, double dt) {
+    impl_->step(world, dt);
+}
+void PhysicsSimulation::reset() {
+    impl_->clear();
+}
+size_t PhysicsSimulation::bodyCount() const {
+    return impl_->entries.size();
+}
 
 }  // namespace engine

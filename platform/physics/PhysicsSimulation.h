@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "platform/Physics.h"
+
 namespace engine {
 
 class World;
@@ -15,14 +17,14 @@ class World;
 /// touching a solid collider begins a collision with it. Contacts come from the narrow
 /// phase of each step, so a volume reports what really overlaps, not what its bounding box
 /// grazes.
-class PhysicsSimulation {
+class PhysicsSimulation final : public PhysicsQueries {
 public:
     PhysicsSimulation();
-    ~PhysicsSimulation();
+    ~PhysicsSimulation() override;
     PhysicsSimulation(const PhysicsSimulation&) = delete;
     PhysicsSimulation& operator=(const PhysicsSimulation&) = delete;
 
-    /// Installs the simulation as `world`'s physics step.
+    /// Installs the simulation as `world`'s physics step and its physics queries.
     void attach(World& world);
     /// One fixed step of `dt` seconds.
     void step(World& world, double dt);
@@ -30,6 +32,10 @@ public:
     void reset();
 
     size_t bodyCount() const;
+
+    bool raycast(Vec3 from, Vec3 direction, float maxDistance, GameObject ignore,
+                 RayHit& hit) const override;
+    void contacts(GameObject body, std::vector<BodyContact>& out) const override;
 
 private:
     struct Impl;

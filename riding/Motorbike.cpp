@@ -1,0 +1,404 @@
+#include "riding/Motorbike.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/World.h"
+
+using engine::GameObject;
+using engine::Quat;
+using engine::RigidBody;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kDegrees = 57.2957795f;
+/// The least upward share of a surface's normal for it to count as ground (60 degrees).
+constexpr float kFloor = 0.5f;
+
+Vec3 normalized(Vec3 v, Vec3 fallback) {
+    float l = v.length();
+    return l > 1e-6f ? v / l : fallback;
+}
+
+/// The standard bike: what a chassis rides with no vehicle list of its own.
+const Vehicle& standardBike() {
+    static const Vehicle bike = [] {
+        Vehicle v;
+        v.wheels = layouts::twoWheeler(1.4f, 0.32f, 0.75f, v.sag);
+        return v;
+    }();
+    return bike;
+}
+
+/// The pull of the engine at a share of the top speed: strong from the start, peaking at a
+/// quarter, and running out at the top speed (where the rev limiter would sit).
+float torqueCurve(float x) {
+    if (x <= 0) return 0.8f;
+    if (x < 0.25f) return 0.8f + 0.8f * x;
+    if (x >= 1) return 0;
+    float t = (x - 0.25f) / 0.75f;
+    return 1 - t * t;
+}
+
+}  // namespace
+
+/// The chassis's pose this step, and the directions the model works in.
+struct Motorbike::Frame {
+    Vec3 position;
+    Quat rotation;
+    Vec3 forward, up, right;
+    Vec3 com;             // centre of mass, world
+    Vec3 local;           // centre of mass in the chassis's frame
+    Vec3 down;            // where the wheels hang: the chassis's down, leaving out its lean
+    Vec3 level;           // the upright the lean is measured from
+    float leanAngle = 0;  // radians, positive leaning right
+    float tilt = 0;       // degrees between the chassis's up and the world's
+};
+
+const Vehicle& Motorbike::ridden() const {
+    for (auto it = vehicles.rbegin(); it != vehicles.rend(); ++it)
+        if (it->model.exists() && it->model.activeInHierarchy() && !it->wheels.empty()) return *it;
+    for (const Vehicle& v : vehicles)
+        if (!v.wheels.empty()) return v;
+    return standardBike();
+}
+
+void Motorbike::start() {
+    Handling h = Handling::of(ridden());
+    topSpeed = h.topSpeed;
+    acceleration = h.acceleration;
+    cornering = h.cornering;
+    tyreGrip = h.tyreGrip;
+    braking = h.braking;
+}
+
+void Motorbike::fixedUpdate() {
+    // The rider's hands: whatever holds the riding controls (a finger, a key, a script, a
+    // built-in rider) drives the bike through the named axes.
+    const engine::Input& input = runtime().input();
+    throttle = input.axis("throttle");
+    brake = input.axis("brake");
+    steer = input.axis("steer");
+    lean = input.axis("lean");
+    RigidBody* body = gameObject().get<RigidBody>().get();
+    if (!body) return;
+    const Vehicle& vehicle = ridden();
+    Handling h = Handling::of(vehicle);
+    topSpeed = h.topSpeed;
+    acceleration = h.acceleration;
+    cornering = h.cornering;
+    tyreGrip = h.tyreGrip;
+    braking = h.braking;
+
+    Vec3 forward = gameObject().rotation().rotate({0, 0, 1});
+    Vec3 flat = normalized({forward.x, 0, forward.z}, {0, 0, 1});
+    speed = dot(body->velocity, flat);
+    // Held by the level, or no simulation to ride on: the bike stands parked.
+    if (body->isKinematic || !runtime().physics()) {
+        grounded = false;
+        contacts_.clear();
+        return;
+    }
+    body->freezeRotation = false;
+    body->continuousCollision = true;
+    float dt = fixedDeltaTime();
+    if (crashed) {
+        whileCrashed(*body, dt);
+        return;
+    }
+    ride(*body, vehicle, h, dt);
+}
+
+void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h, float dt) {
+    const engine::PhysicsQueries& physics = *runtime().physics();
+    GameObject self = gameObject();
+    Frame f;
+    f.position = self.position();
+    f.rotation = self.rotation();
+    f.forward = f.rotation.rotate({0, 0, 1});
+    f.up = f.rotation.rotate({0, 1, 0});
+    f.right = f.rotation.rotate({1, 0, 0});
+    f.com = body.worldCenterOfMass();
+    f.local = f.rotation.conjugate().rotate(f.com - f.position);
+    // The wheels hang in the plane of the chassis's pitch: a leaning bike still stands on
+    // its tyres' contact line. Upside down, they hang towards the sky and touch nothing.
+    Vec3 plumb = Vec3::up() - f.forward * dot(Vec3::up(), f.forward);
+    bool pitchedUpright = plumb.length() > 0.2f && dot(plumb, f.up) > 0.1f;
+    f.level = pitchedUpright ? normalized(plumb, f.up) : f.up;
+    f.down = -f.level;
+    Vec3 levelRight = cross(f.level, f.forward);
+    f.leanAngle = std::atan2(dot(f.up, levelRight), dot(f.up, f.level));
+    f.tilt = std::acos(std::clamp(f.up.y, -1.0f, 1.0f)) * kDegrees;
+
+    contacts_.resize(vehicle.wheels.size());
+    grounded = false;
+    for (size_t i = 0; i < vehicle.wheels.size(); ++i) {
+        const Wheel& w = vehicle.wheels[i];
+        Contact& c = contacts_[i];
+        c.mount = f.position + f.rotation.rotate({w.x, f.local.y, w.z});
+        c.load = 0;
+        c.touching = physics.raycast(c.mount, f.down, w.travel + w.radius, self, c.hit);
+        // A wall's face beside the wheel is no road to stand on.
+        if (c.touching && c.hit.normal.y < kFloor) c.touching = false;
+        grounded = grounded || c.touching;
+    }
+
+    if (landedBadly(body, f)) {
+        crash(body);
+        return;
+    }
+    if (grounded) {
+        airTime_ = 0;
+    } else {
+        airTime_ += dt;
+    }
+
+    suspend(body, f, vehicle, dt);
+    grip(body, f, vehicle, h, dt);
+    balance(body, f, vehicle, h, dt);
+
+    // Where to set it back after a crash: the last place it rode on all its wheels.
+    bool allDown = std::all_of(contacts_.begin(), contacts_.end(),
+                               [](const Contact& c) { return c.touching; });
+    if (allDown && f.tilt < 45) {
+        haveGroundPoint_ = true;
+        groundPoint_ = f.position;
+        groundHeading_ = std::atan2(f.forward.x, f.forward.z) * kDegrees;
+    } else if (!haveGroundPoint_) {
+        haveGroundPoint_ = true;
+        groundPoint_ = f.position;
+        groundHeading_ = std::atan2(f.forward.x, f.forward.z) * kDegrees;
+    }
+}
+
+void Motorbike::suspend(RigidBody& body, const Frame& f, const Vehicle& v, float dt) {
+    (void)dt;
+    float share = body.mass / float(std::max<size_t>(1, v.wheels.size()));
+    float stiffness = share * kGravity / std::max(0.02f, v.sag);
+    float damping = 2 * 0.45f * std::sqrt(stiffness * share);
+    for (size_t i = 0; i < v.wheels.size(); ++i) {
+        Contact& c = contacts_[i];
+        if (!c.touching) continue;
+        const Wheel& w = v.wheels[i];
+        float compression = w.travel + w.radius - c.hit.distance;
+        Vec3 pointVelocity = body.velocity + cross(body.angularVelocity, c.mount - f.com);
+        float closing = dot(pointVelocity, f.down);
+        float force = stiffness * compression + damping * closing;
+        // The bump stop: the last fifth of the travel stiffens sharply.
+        float stop = w.travel * 0.8f;
+        if (compression > stop) force += stiffness * 8 * (compression - stop);
+        force = std::max(0.0f, force);
+        c.load = force;
+        body.addForceAtPosition(f.level * force, c.mount);
+    }
+}
+
+void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Handling& h,
+                     float dt) {
+    if (!grounded) return;
+    float throttleIn = std::clamp(throttle, 0.0f, 1.0f);
+    float brakeIn = std::clamp(brake, 0.0f, 1.0f);
+    float steerIn = std::clamp(steer, -1.0f, 1.0f);
+
+    // Reverse comes only from a fresh press of the brake at a standstill; holding it
+    // from riding stops the bike and keeps it stopped.
+    bool freshPress = brakeIn > 0 && !brakeHeld_;
+    brakeHeld_ = brakeIn > 0;
+    if (brakeIn <= 0) reversing_ = false;
+    if (freshPress && std::abs(speed) < 0.5f) reversing_ = true;
+
+    // Steering: the front wheel's angle that turns the bike at the vehicle's cornering
+    // acceleration at full lock, never more than the fork turns.
+    float wheelbase = 0;
+    float frontZ = -1e9f, rearZ = 1e9f;
+    for (const Wheel& w : v.wheels) frontZ = std::max(frontZ, w.z), rearZ = std::min(rearZ, w.z);
+    wheelbase = std::max(0.3f, frontZ - rearZ);
+    float v2 = std::max(speed * speed, 1.0f);
+    float maxAngle = 32 / kDegrees;
+    float angle = std::min(maxAngle, std::atan(wheelbase * h.cornering / v2)) * steerIn;
+
+    size_t driven = 0, touching = 0;
+    for (size_t i = 0; i < v.wheels.size(); ++i) {
+        if (!contacts_[i].touching) continue;
+        ++touching;
+        if (v.wheels[i].driven) ++driven;
+    }
+    if (touching == 0) return;
+    float share = body.mass / float(v.wheels.size());
+    float x = speed / std::max(1.0f, h.topSpeed);
+
+    // The longitudinal pull the rider asks for, in newtons for the whole vehicle.
+    float pull = 0;     // forward drive (negative reverses)
+    float stop = 0;     // braking, against the motion
+    bool hold = false;  // at rest: the brake (or the rider's foot) keeps it there
+    if (reversing_) {
+        if (speed > -kReverseSpeed) pull = -brakeIn * body.mass * 3 * (1 + speed / kReverseSpeed);
+        if (throttleIn > 0) stop = throttleIn * body.mass * h.braking;
+    } else {
+        if (speed > -0.5f) {
+            pull = throttleIn * body.mass * h.acceleration * torqueCurve(x);
+        } else {
+            stop = throttleIn * body.mass * h.braking;
+        }
+        stop = std::max(stop, brakeIn * body.mass * h.braking);
+        hold = (brakeIn > 0 || throttleIn <= 0) && std::abs(speed) < 0.5f;
+    }
+
+    for (size_t i = 0; i < v.wheels.size(); ++i) {
+        Contact& c = contacts_[i];
+        if (!c.touching) continue;
+        const Wheel& w = v.wheels[i];
+        Vec3 n = c.hit.normal;
+        Vec3 heading = f.forward;
+        if (w.steered) heading = Quat::fromAxisAngle(f.level, angle * kDegrees).rotate(f.forward);
+        Vec3 along = normalized(heading - n * dot(heading, n), f.forward);
+        Vec3 across = cross(n, along);
+        Vec3 pointVelocity = body.velocity + cross(body.angularVelocity, c.mount - f.com);
+        float vAlong = dot(pointVelocity, along);
+        float vAcross = dot(pointVelocity, across);
+
+        float longitudinal = 0;
+        if (w.driven && driven > 0) longitudinal += pull / float(driven);
+        float brakeShare = stop / float(touching);
+        float stopping = std::min(brakeShare, std::abs(vAlong) * share / dt);
+        longitudinal -= std::copysign(stopping, vAlong);
+        if (hold) longitudinal = -vAlong * share / dt;
+        longitudinal -= 0.015f * c.load * (vAlong > 0 ? 1.0f : (vAlong < 0 ? -1.0f : 0.0f));
+
+        // Sideways the tyre takes back a share of the slip each step; firmer tyres more.
+        float relax = 0.35f + 0.35f * std::clamp(v.grip, 0.0f, 1.0f);
+        float lateral = -vAcross * share / dt * relax;
+
+        // Both share one friction circle.
+        float limit = h.tyreGrip * c.load;
+        float total = std::sqrt(longitudinal * longitudinal + lateral * lateral);
+        if (total > limit && total > 0) {
+            longitudinal *= limit / total;
+            lateral *= limit / total;
+        }
+        // The tyre forces act at the mount, level with the centre of mass, so they turn
+        // and slow the bike without tipping it: the lean is the balance's to give.
+        body.addForceAtPosition(along * longitudinal + across * lateral, c.mount);
+    }
+}
+
+void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const Handling& h,
+                        float dt) {
+    (void)h;
+    Vec3 w = body.angularVelocity;
+    // Lean into the turn as far as the cornering asks (the rider's balance), upright at a
+    // standstill with a foot down.
+    float yawRate = dot(w, f.level);
+    float wanted = std::atan(speed * yawRate / kGravity) * std::clamp(v.lean, 0.0f, 1.0f);
+    float limit = kMaxLean / kDegrees;
+    wanted = std::clamp(wanted, -limit, limit);
+    if (std::abs(speed) < 1) wanted = 0;
+    float gain = grounded ? 10.0f : 3.0f;
+    // Leaning right turns the chassis the negative way about its forward axis.
+    float rollRate = std::clamp(-(wanted - f.leanAngle) * gain, -4.0f, 4.0f);
+    float current = dot(w, f.forward);
+    float blend = grounded ? 1.0f : 0.2f;
+    w += f.forward * ((rollRate - current) * blend);
+
+    if (!grounded) {
+        // In the air the rider pitches the bike: leaning forward drops the nose.
+        float pitchIn = std::clamp(lean, -1.0f, 1.0f);
+        float pitch = dot(w, f.right);
+        float target = pitchIn * 3.0f;
+        if (pitchIn != 0) pitch += std::clamp(target - pitch, -8 * dt, 8 * dt);
+        w += f.right * (pitch - dot(w, f.right));
+    }
+    body.angularVelocity = w;
+}
+
+bool Motorbike::landedBadly(const RigidBody& body, const Frame& f) {
+    // Wheels meeting a surface far off their line.
+    for (const Contact& c : contacts_) {
+        if (!c.touching) continue;
+        float off = std::acos(std::clamp(dot(f.up, c.hit.normal), -1.0f, 1.0f)) * kDegrees;
+        if (off > kCrashAngle) return true;
+    }
+    // The chassis itself striking a floor while far off its wheels, or on its head.
+    runtime().physics()->contacts(gameObject(), touches_);
+    for (const engine::BodyContact& t : touches_) {
+        if (t.normal.y < kFloor) continue;  // a wall or a rival beside: a knock, not a fall
+        float off = std::acos(std::clamp(dot(f.up, t.normal), -1.0f, 1.0f)) * kDegrees;
+        if (off > kCrashAngle) return true;
+    }
+    // Lying on its side, whatever it lies on.
+    tippedTime_ = f.tilt > kCrashAngle ? tippedTime_ + fixedDeltaTime() : 0;
+    (void)body;
+    return tippedTime_ > 1;
+}
+
+void Motorbike::crash(RigidBody& body) {
+    crashed = true;
+    crashTime_ = 0;
+    tippedTime_ = 0;
+    reversing_ = false;
+    grounded = false;
+    for (Contact& c : contacts_) c.touching = false;
+    if (!rider.exists() || thrown_.exists()) return;
+    // The rider leaves the bike as a body of its own, with the bike's momentum.
+    riderLocalPosition_ = rider.localPosition();
+    riderLocalRotation_ = rider.localRotation();
+    thrown_ = runtime().createObject("ThrownRider");
+    thrown_.setPosition(rider.position() + Vec3{0, 0.3f, 0});
+    thrown_.setRotation(rider.rotation());
+    auto& figure = thrown_.add<RigidBody>();
+    figure.mass = 75;
+    figure.freezeRotation = false;
+    figure.angularDrag = 0.3f;
+    figure.velocity = body.velocity + Vec3{0, 2.5f, 0};
+    figure.angularVelocity = gameObject().rotation().rotate({3, 0, 0});
+    auto& shape = thrown_.add<engine::Collider>();
+    shape.size = {0.45f, 1.2f, 0.45f};
+}
+
+void Motorbike::whileCrashed(RigidBody& body, float dt) {
+    crashTime_ += dt;
+    grounded = false;
+    if (thrown_.exists() && rider.exists()) {
+        rider.setPosition(thrown_.position());
+        rider.setRotation(thrown_.rotation());
+    }
+    if (crashTime_ >= kRecoverAfter) recover(body);
+}
+
+void Motorbike::recover(RigidBody& body) {
+    crashed = false;
+    crashTime_ = 0;
+    airTime_ = 0;
+    brakeHeld_ = brake > 0;  // a brake held through the crash is no fresh press
+    GameObject self = gameObject();
+    if (haveGroundPoint_) self.setPosition(groundPoint_ + Vec3{0, 0.05f, 0});
+    self.setRotation(Quat::fromEuler({0, groundHeading_, 0}));
+    body.velocity = {};
+    body.angularVelocity = {};
+    speed = 0;
+    if (rider.exists()) {
+        rider.setLocalPosition(riderLocalPosition_);
+        rider.setLocalRotation(riderLocalRotation_);
+    }
+    if (thrown_.exists()) thrown_.destroy();
+    thrown_ = {};
+}
+
+void Motorbike::reflect(engine::Reflector& r) {
+    r.field("throttle", throttle);
+    r.field("brake", brake);
+    r.field("steer", steer);
+    r.field("lean", lean);
+    r.field("speed", speed);
+    r.field("grounded", grounded);
+    r.field("crashed", crashed);
+    r.field("vehicles", vehicles);
+    r.field("rider", rider);
+    r.field("topSpeed", topSpeed);
+    r.field("acceleration", acceleration);
+    r.field("cornering", cornering);
+    r.field("tyreGrip", tyreGrip);
+    r.field("braking", braking);
+}

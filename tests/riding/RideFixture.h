@@ -1,0 +1,89 @@
+#pragma once
+#include <cmath>
+#include <vector>
+
+#include "platform/World.h"
+#include "platform/physics/PhysicsSimulation.h"
+#include "riding/Motorbike.h"
+
+namespace riding_test {
+
+using engine::GameObject;
+using engine::Vec3;
+
+constexpr float kMount = 0.75f;
+
+/// A vehicle with the given gauges on the standard two-wheel layout.
+inline Vehicle bikeWith(float speed, float handling, float grip, float brake) {
+    Vehicle v;
+    v.speed = speed;
+    v.handling = handling;
+    v.grip = grip;
+    v.brake = brake;
+    v.wheels = layouts::twoWheeler(1.4f, 0.32f, kMount, v.sag);
+    return v;
+}
+
+/// A small world with the simulation on: a flat ground box (its top at y = 0) and a bike
+/// standing on it at the origin, facing +z.
+struct Ride {
+    engine::World world;
+    engine::PhysicsSimulation physics;
+    GameObject bike;
+    GameObject riderFigure;
+    Motorbike* motorbike = nullptr;
+    engine::RigidBody* body = nullptr;
+
+    explicit Ride(Vehicle vehicle = bikeWith(0.5f, 0.5f, 0.5f, 0.5f), float groundSize = 2000) {
+        world.setFps(50);
+        physics.attach(world);
+        world.scenes().add("Road", 0, [](engine::World&) {});
+        world.launch({}, "Road");
+        solid("Ground", {0, -0.5f, 0}, {groundSize, 1, groundSize});
+        bike = world.createObject("Bike");
+        body = &bike.add<engine::RigidBody>();
+        body->mass = 180;
+        auto& collider = bike.add<engine::Collider>();
+        collider.size = {0.5f, 0.7f, 1.7f};
+        collider.center = {0, kMount, 0};
+        motorbike = &bike.add<Motorbike>();
+        vehicle.model = world.createObject("Model", bike);
+        motorbike->vehicles.push_back(vehicle);
+        riderFigure = world.createObject("Rider", bike);
+        riderFigure.setLocalPosition({0, 1.4f, -0.1f});
+        motorbike->rider = riderFigure;
+    }
+
+    GameObject solid(const char* name, Vec3 at, Vec3 size, Vec3 euler = {}) {
+        GameObject o = world.createObject(name);
+        o.setPosition(at);
+        o.setEulerAngles(euler);
+        o.add<engine::Collider>().size = size;
+        return o;
+    }
+
+    void place(Vec3 at, float heading = 0) {
+        bike.setPosition(at);
+        bike.setEulerAngles({0, heading, 0});
+    }
+
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) world.runFrame();
+    }
+    void seconds(double s) { steps(int(s * 50 + 0.5)); }
+    /// Settles the bike on its springs.
+    void settle() { seconds(1); }
+
+    float heading() const {
+        Vec3 f = bike.rotation().rotate({0, 0, 1});
+        return std::atan2(f.x, f.z) * 57.29578f;
+    }
+    /// Degrees between the chassis's up and the world's.
+    float tilt() const {
+        Vec3 u = bike.rotation().rotate({0, 1, 0});
+        return std::acos(std::fmin(1.0f, std::fmax(-1.0f, u.y))) * 57.29578f;
+    }
+    float planarSpeed() const { return std::hypot(body->velocity.x, body->velocity.z); }
+};
+
+}  // namespace riding_test
