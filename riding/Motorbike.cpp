@@ -295,14 +295,13 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
     float limit = kMaxLean / kDegrees;
     wanted = std::clamp(wanted, -limit, limit);
     if (std::abs(speed) < 1) wanted = 0;
-    float gain = grounded ? 10.0f : 3.0f;
-    // Leaning right turns the chassis the negative way about its forward axis.
-    float rollRate = std::clamp(-(wanted - f.leanAngle) * gain, -4.0f, 4.0f);
-    float current = dot(w, f.forward);
-    float blend = grounded ? 1.0f : 0.2f;
-    w += f.forward * ((rollRate - current) * blend);
-
-    if (!grounded) {
+    // On its wheels the rider balances the lean; in the air the bike keeps the roll it
+    // left the ground with.
+    if (grounded) {
+        // Leaning right turns the chassis the negative way about its forward axis.
+        float rollRate = std::clamp(-(wanted - f.leanAngle) * 10, -4.0f, 4.0f);
+        w += f.forward * (rollRate - dot(w, f.forward));
+    } else {
         // In the air the rider pitches the bike: leaning forward drops the nose.
         float pitchIn = std::clamp(lean, -1.0f, 1.0f);
         float pitch = dot(w, f.right);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Control.h"
 #include "platform/World.h"
 #include "platform/physics/PhysicsSimulation.h"
 #include "riding/Motorbike.h"
@@ -33,8 +34,15 @@ struct Ride {
     GameObject riderFigure;
     Motorbike* motorbike = nullptr;
     engine::RigidBody* body = nullptr;
+    /// The riding controls, as the player's thumbs hold them.
+    engine::Control* accelerate = nullptr;
+    engine::Control* brake = nullptr;
+    engine::Control* left = nullptr;
+    engine::Control* right = nullptr;
+    engine::Control* leanForward = nullptr;
+    engine::Control* leanBack = nullptr;
 
-    explicit Ride(Vehicle vehicle = bikeWith(0.5f, 0.5f, 0.5f, 0.5f), float groundSize = 2000) {
+    explicit Ride(Vehicle vehicle = bikeWith(0.5f, 0.5f, 0.5f, 0.5f), float groundSize = 4000) {
         world.setFps(50);
         physics.attach(world);
         world.scenes().add("Road", 0, [](engine::World&) {});
@@ -52,7 +60,23 @@ struct Ride {
         riderFigure = world.createObject("Rider", bike);
         riderFigure.setLocalPosition({0, 1.4f, -0.1f});
         motorbike->rider = riderFigure;
+        GameObject pad = world.createObject("Controls");
+        accelerate = &control(pad, "throttle", 1);
+        brake = &control(pad, "brake", 1);
+        left = &control(pad, "steer", -1);
+        right = &control(pad, "steer", 1);
+        leanForward = &control(pad, "lean", 1);
+        leanBack = &control(pad, "lean", -1);
     }
+
+    engine::Control& control(GameObject pad, const char* axis, float value) {
+        auto& c = world.createObject(axis, pad).add<engine::Control>();
+        c.axis = axis;
+        c.value = value;
+        return c;
+    }
+    static void hold(engine::Control* c) { c->press(1); }
+    static void letGo(engine::Control* c) { c->release(1); }
 
     GameObject solid(const char* name, Vec3 at, Vec3 size, Vec3 euler = {}) {
         GameObject o = world.createObject(name);
