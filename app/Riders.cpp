@@ -40,9 +40,8 @@ RigidBody* freeBody(GameObject bike) {
 }
 
 GameObject firstActive(const Runtime& w, const char* type) {
-    for (Behaviour* b : w.behavioursOfType(type))
-        if (b->gameObject().activeInHierarchy()) return b->gameObject();
-    return {};
+    Behaviour* b = w.firstActiveOfType(type);
+    return b ? b->gameObject() : GameObject();
 }
 
 /// The built-in rider of a career level: rides the town's streets to whichever mission
@@ -105,14 +104,12 @@ private:
     GameObject armedVolume(Gamecontroller& gc) {
         // The level without a passenger (its phone hidden) has no meeting point to ride to.
         if (gc.mobile.activeSelf())
-            for (Behaviour* b : runtime().behavioursOfType("Lvl1Trigger"))
-                if (b->gameObject().activeInHierarchy()) return b->gameObject();
+            if (Behaviour* b = runtime().firstActiveOfType("Lvl1Trigger")) return b->gameObject();
         for (GameObject o : {gc.trigger1, gc.trigger2, gc.trigger3, gc.lvl2trigger2,
                              gc.lvl3trigger2, gc.lvl4trigger1, gc.lvl6trigger1})
             if (o.exists() && o.activeInHierarchy()) return o;
-        for (Behaviour* b : runtime().behavioursOfType("lvlcompletetrigger"))
-            if (b->gameObject().activeInHierarchy()) return b->gameObject();
-        return {};
+        Behaviour* complete = runtime().firstActiveOfType("lvlcompletetrigger");
+        return complete ? complete->gameObject() : GameObject();
     }
 };
 

@@ -83,6 +83,10 @@ std::vector<Behaviour*> Runtime::behavioursOfType(std::string_view typeName) con
     return world_ ? world_->behavioursOfType(typeName) : std::vector<Behaviour*>{};
 }
 
+Behaviour* Runtime::firstActiveOfType(std::string_view typeName) const {
+    return world_ ? world_->firstActiveOfType(typeName) : nullptr;
+}
+
 KeyValueStore& Runtime::store() const {
     return world_ ? world_->store() : World::scratchStore();
 }

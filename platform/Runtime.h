@@ -49,6 +49,8 @@ public:
     int activeSceneBuildIndex() const;
     /// Every behaviour of a class (by its name) in the loaded scenes.
     std::vector<Behaviour*> behavioursOfType(std::string_view typeName) const;
+    /// The first of them whose object is active in the hierarchy, or null.
+    Behaviour* firstActiveOfType(std::string_view typeName) const;
 
     // ---- Services ----
     KeyValueStore& store() const;

@@ -258,6 +258,19 @@ std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const
     return out;
 }
 
+Behaviour* World::firstActiveOfType(std::string_view typeName) const {
+    const_cast<World*>(this)->refreshListings();
+    // One class per name: find its list by the first part's name, then walk only that list.
+    for (const auto& [type, parts] : partsByType_) {
+        if (parts.empty() || !parts.front()->isBehaviour() || typeName != parts.front()->typeName())
+            continue;
+        for (Component* c : parts)
+            if (activeInHierarchy(c->object_)) return static_cast<Behaviour*>(c);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool World::receives(const Behaviour* b) const {
     return b && b->enabled && activeInHierarchy(b->object_);
 }
@@ -301,25 +314,27 @@ void World::setActive(Serial serial, bool active) {
 }
 
 void World::awakeSubtree(Serial serial) {
-    std::vector<Serial> order;
-    collectDepthFirst(serial, order);
     Operation op(*this);
-    for (Serial s : order) {
-        if (!activeInHierarchy(s)) continue;
-        ObjectRec* rec = object(s);
-        if (!rec) continue;
-        // Collect first: an awake callback may add parts.
-        std::vector<Serial> parts;
-        for (auto& c : rec->components) parts.push_back(c->serial());
-        for (Serial p : parts) {
-            Behaviour* b = liveBehaviour(p);
-            if (b && !b->awoken_ && activeInHierarchy(s)) {
-                b->awoken_ = true;
-                KeyValueStore::Operation writes(services_.store);
-                b->awake();
-            }
+    awakeDepthFirst(serial);
+}
+
+void World::awakeDepthFirst(Serial serial) {
+    ObjectRec* rec = object(serial);
+    if (!rec || !rec->activeInHierarchy) return;
+    // The parts and children there when the visit begins: an awake callback may add more
+    // (a part added to an active object wakes at once), never remove any.
+    size_t children = rec->children.size();
+    size_t parts = rec->components.size();
+    for (size_t i = 0; i < parts && i < rec->components.size(); ++i) {
+        Behaviour* b = liveBehaviour(rec->components[i]->serial());
+        if (b && !b->awoken_ && rec->activeInHierarchy) {
+            b->awoken_ = true;
+            KeyValueStore::Operation writes(services_.store);
+            b->awake();
         }
     }
+    for (size_t i = 0; i < children && i < rec->children.size(); ++i)
+        awakeDepthFirst(rec->children[i]);
 }
 
 void World::onDeactivatedSubtree(Serial serial) {

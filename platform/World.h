@@ -97,6 +97,9 @@ public:
     std::vector<GameObject> allObjects() const;
     /// Every behaviour of a class (by its name) in the loaded scenes.
     std::vector<Behaviour*> behavioursOfType(std::string_view typeName) const;
+    /// The first of them, in depth-first order, whose object is active in the hierarchy;
+    /// null when none is (asks nothing of the heap).
+    Behaviour* firstActiveOfType(std::string_view typeName) const;
     template <class T>
     std::vector<T*> componentsOfType() const;
     /// The parts of one final class in depth-first order, kept up to date as parts come and
@@ -292,6 +295,7 @@ private:
     void forEachReceiver(Serial object, F&& call);
     bool receives(const Behaviour* b) const;
     void awakeSubtree(Serial serial);
+    void awakeDepthFirst(Serial serial);
     void onDeactivatedSubtree(Serial serial);
     void cancelOwnedBy(Serial behaviour);
     void removeNow(Serial serial);
@@ -336,7 +340,7 @@ private:
     std::vector<std::pair<TypeId, std::vector<Component*>>> partsByType_;
     // Reused storage for each stage's callees, so a frame allocates nothing.
     std::vector<Serial> startCallees_, fixedCallees_, updateCallees_, pauseCallees_;
-    std::vector<Serial> scratchParts_;
+    std::vector<Serial> doomed_;
     std::vector<std::pair<uint64_t, std::pair<Serial, Serial>>> stays_;
     size_t pendingDestroys_ = 0;
 

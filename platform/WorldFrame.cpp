@@ -171,12 +171,13 @@ void World::runTimers() {
 
 void World::endOfFrame() {
     if (pendingDestroys_ > 0) {
-        std::vector<Serial> doomed;
-        for (GameObject o : allObjects()) {
-            ObjectRec* rec = object(o.serial());
-            if (rec && rec->pendingDestroy) doomed.push_back(o.serial());
+        refreshListings();
+        doomed_.clear();
+        for (Serial s : objectOrder_) {
+            ObjectRec* rec = object(s);
+            if (rec && rec->pendingDestroy) doomed_.push_back(s);
         }
-        for (Serial s : doomed) removeNow(s);
+        for (Serial s : doomed_) removeNow(s);
     }
 
     if (pendingLoad_ && pendingLoad_->dueFrame <= frame_) {

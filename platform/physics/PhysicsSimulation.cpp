@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -107,13 +105,23 @@ struct PhysicsSimulation::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-    std::unordered_map<Serial, Entry> entries;     // by collider serial
-    std::set<std::pair<Serial, Serial>> touching;  // (object, body) solid contacts last step
+    std::unordered_map<Serial, Entry> entries;  // by collider serial
+    // Pair sets kept sorted across steps and diffed in place, so a step allocates nothing.
+    using Pairs = std::vector<std::pair<Serial, Serial>>;
+    Pairs touching;  // (object, body) solid contacts last step
     // Bodies the simulation itself put inside volumes; a script's own enters are left alone.
-    std::set<std::pair<Serial, Serial>> inside;
+    Pairs inside;
+    Pairs overlaps;  // this step's (volume object, body object)
+    Pairs contacts;  // this step's (solid object, body object)
+    std::vector<std::pair<const btCollisionObject*, const Entry*>> byObject;
     std::vector<std::pair<Serial, BodyContact>> bodyContacts;  // (body object, touch), last step
 
-    Impl() { dynamics.setGravity({0, -9.81f, 0}); }
+    Impl() {
+        dynamics.setGravity({0, -9.81f, 0});
+        for (Pairs* p : {&touching, &inside, &overlaps, &contacts}) p->reserve(64);
+        byObject.reserve(512);
+        bodyContacts.reserve(64);
+    }
     ~Impl() { clear(); }
 
     void clear() {
@@ -205,10 +213,11 @@ struct PhysicsSimulation::Impl {
     /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones.
     void sync(World& world) {
         for (auto& [s, e] : entries) e.seen = false;
-        for (Collider* c : world.componentsOfType<Collider>()) {
+        for (Component* part : world.partsOfType(typeIdOf<Collider>())) {
+            auto* c = static_cast<Collider*>(part);
             GameObject o = c->gameObject();
             if (!o.activeInHierarchy()) continue;
-            RigidBody* rb = o.get<RigidBody>().get();
+            RigidBody* rb = world.partOf<RigidBody>(o);
             Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
             Entry& e = entries[c->serial()];
             bool rebuild = !e.object3d || e.role != role || !(e.size == c->size) ||
@@ -280,7 +289,7 @@ struct PhysicsSimulation::Impl {
         sync(world);
         for (auto& [s, e] : entries) {
             if (e.role != Role::Body || e.kinematic) continue;
-            RigidBody* rb = GameObject(e.object).get<RigidBody>().get();
+            RigidBody* rb = world.partOf<RigidBody>(GameObject(e.object));
             auto* body = btRigidBody::upcast(e.object3d.get());
             if (!rb || !body) continue;
             body->applyCentralForce(toBt(rb->pendingForce));
@@ -298,17 +307,24 @@ struct PhysicsSimulation::Impl {
             Quat q = fromBt(t.getRotation());
             o.setRotation(q);
             o.setPosition(fromBt(t.getOrigin()) - q.rotate(e.center));
-            if (RigidBody* rb = o.get<RigidBody>().get()) {
+            if (RigidBody* rb = world.partOf<RigidBody>(o)) {
                 rb->velocity = fromBt(body->getLinearVelocity());
                 rb->angularVelocity = fromBt(body->getAngularVelocity());
             }
         }
 
         // Contacts of this step, from the narrow phase.
-        std::unordered_map<const btCollisionObject*, const Entry*> byObject;
-        for (auto& [s, e] : entries) byObject[e.object3d.get()] = &e;
-        std::set<std::pair<Serial, Serial>> overlaps;  // (volume object, body object)
-        std::set<std::pair<Serial, Serial>> contacts;  // (solid object, body object)
+        byObject.clear();
+        for (auto& [serial, e] : entries) byObject.emplace_back(e.object3d.get(), &e);
+        std::sort(byObject.begin(), byObject.end());
+        auto entryOf = [this](const btCollisionObject* o) -> const Entry* {
+            auto it =
+                std::lower_bound(byObject.begin(), byObject.end(),
+                                 std::pair<const btCollisionObject*, const Entry*>{o, nullptr});
+            return it != byObject.end() && it->first == o ? it->second : nullptr;
+        };
+        overlaps.clear();
+        contacts.clear();
         bodyContacts.clear();
         int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
@@ -317,36 +333,44 @@ struct PhysicsSimulation::Impl {
             for (int p = 0; p < m->getNumContacts(); ++p)
                 if (m->getContactPoint(p).getDistance() <= 0) real = true;
             if (!real) continue;
-            auto a = byObject.find(m->getBody0());
-            auto b = byObject.find(m->getBody1());
-            if (a == byObject.end() || b == byObject.end()) continue;
-            recordTouches(*m, *a->second, *b->second);
-            const Entry* x = a->second;
-            const Entry* y = b->second;
+            const Entry* x = entryOf(m->getBody0());
+            const Entry* y = entryOf(m->getBody1());
+            if (!x || !y) continue;
+            recordTouches(*m, *x, *y);
             if (y->role == Role::Body && x->role != Role::Body) std::swap(x, y);
             // Now x is the body when one side is a body.
             if (x->role != Role::Body) continue;
             if (y->role == Role::Volume)
-                overlaps.insert({y->object, x->object});
+                overlaps.emplace_back(y->object, x->object);
             else
-                contacts.insert({y->object, x->object});
-            if (y->role == Role::Body) contacts.insert({x->object, y->object});
+                contacts.emplace_back(y->object, x->object);
+            if (y->role == Role::Body) contacts.emplace_back(x->object, y->object);
         }
+        sortUnique(overlaps);
+        sortUnique(contacts);
+        auto has = [](const Pairs& set, const std::pair<Serial, Serial>& pair) {
+            return std::binary_search(set.begin(), set.end(), pair);
+        };
         // Enter and leave from the difference with the last step.
         for (const auto& pair : overlaps) {
-            if (inside.count(pair)) continue;
+            if (has(inside, pair)) continue;
             if (!world.isInside(GameObject(pair.first), GameObject(pair.second)))
                 world.triggerEnter(GameObject(pair.first), GameObject(pair.second));
         }
         for (const auto& pair : inside) {
-            if (overlaps.count(pair)) continue;
+            if (has(overlaps, pair)) continue;
             world.triggerExit(GameObject(pair.first), GameObject(pair.second));
         }
-        inside = std::move(overlaps);
+        inside.swap(overlaps);
         for (const auto& pair : contacts)
-            if (!touching.count(pair))
+            if (!has(touching, pair))
                 world.collide(GameObject(pair.first), GameObject(pair.second));
-        touching = std::move(contacts);
+        touching.swap(contacts);
+    }
+
+    static void sortUnique(Pairs& pairs) {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     }
 };
 

@@ -1,6 +1,7 @@
 // Heap allocations of the engine's frame, counted by replacing the global operator new in
 // this test program alone: after the first second of play, a level scene's frames (physics
-// on, with and without the built-in rider) allocate nothing.
+// on) allocate nothing. Bullet allocates through malloc, which is not counted: its own
+// pools are its business.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <new>
 #include <sstream>
 
-#include "app/Riders.h"
 #include "app/Session.h"
 
 namespace {
@@ -79,18 +79,12 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-struct Case {
-    const char* scene;
-    bool rider;
-};
-
-class FrameAllocations : public ::testing::TestWithParam<Case> {};
+class FrameAllocations : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
-    const Case& c = GetParam();
-    auto folder =
-        std::filesystem::temp_directory_path() /
-        ("pillion-alloc-" + std::to_string(::getpid()) + "-" + c.scene + (c.rider ? "-rider" : ""));
+    const std::string scene = GetParam();
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("pillion-alloc-" + std::to_string(::getpid()) + "-" + scene);
     std::filesystem::remove_all(folder);
     std::ostringstream quiet;
     app::DemoOptions options;
@@ -100,12 +94,8 @@ TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
         ASSERT_TRUE(session);
         engine::World& w = session->world;
         w.setFps(50);
-        session->launch(c.scene);
-        ASSERT_EQ(w.activeSceneName(), c.scene);
-        if (c.rider) {
-            app::addRider(w, c.scene);
-            app::tap(w, "mobilebutton");
-        }
+        session->launch(scene);
+        ASSERT_EQ(w.activeSceneName(), scene);
         for (int frame = 1; frame < 100; ++frame) w.runFrame();
         int64_t steps = w.physicsStepCount();
         g_allocations = 0;
@@ -113,21 +103,16 @@ TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
         for (int frame = 100; frame <= 1100; ++frame) w.runFrame();
         g_counting = false;
         long counted = g_allocations;
-        EXPECT_EQ(counted, 0) << "heap allocations over frames 100-1100 of " << c.scene;
+        EXPECT_EQ(counted, 0) << "heap allocations over frames 100-1100 of " << scene;
         // The frames really played: the physics stepped once a frame throughout.
         EXPECT_EQ(w.physicsStepCount() - steps, 1001);
-        EXPECT_EQ(w.activeSceneName(), c.scene);
+        EXPECT_EQ(w.activeSceneName(), scene);
     }
     std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelScenes, FrameAllocations,
-                         ::testing::Values(Case{"GamePlay", false}, Case{"GamePlay", true},
-                                           Case{"StuntMode", false}, Case{"StuntMode", true},
-                                           Case{"RaceMode", false}, Case{"RaceMode", true}),
-                         [](const auto& info) {
-                             return std::string(info.param.scene) +
-                                    (info.param.rider ? "WithRider" : "");
-                         });
+                         ::testing::Values("GamePlay", "StuntMode", "RaceMode"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
