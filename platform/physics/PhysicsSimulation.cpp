@@ -46,7 +46,11 @@ struct Entry {
 /// test against a box is an iterative convex cast whose answer drifts by centimetres on
 /// large boxes; every collider here is a box, so the hit itself is solved exactly.
 struct RayCandidates : btBroadphaseRayCallback {
-    RayCandidates(const btVector3& from, const btVector3& to) {
+    /// Collects into `found` (emptied first; its storage is reused from ray to ray).
+    RayCandidates(const btVector3& from, const btVector3& to,
+                  std::vector<const btCollisionObject*>& out)
+        : found(out) {
+        found.clear();
         btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -58,7 +62,7 @@ struct RayCandidates : btBroadphaseRayCallback {
         found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
     }
-    std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>& found;
 };
 
 /// Where a ray enters an oriented box: the distance along the unit direction and the face's
@@ -114,6 +118,7 @@ struct PhysicsSimulation::Impl {
     Pairs overlaps;  // this step's (volume object, body object)
     Pairs contacts;  // this step's (solid object, body object)
     std::vector<std::pair<const btCollisionObject*, const Entry*>> byObject;
+    std::vector<const btCollisionObject*> rayFound;            // a ray's candidates, storage reused
     std::vector<std::pair<Serial, BodyContact>> bodyContacts;  // (body object, touch), last step
 
     Impl() {
@@ -121,6 +126,7 @@ struct PhysicsSimulation::Impl {
         for (Pairs* p : {&touching, &inside, &overlaps, &contacts}) p->reserve(64);
         byObject.reserve(512);
         bodyContacts.reserve(64);
+        rayFound.reserve(64);
     }
     ~Impl() { clear(); }
 
@@ -388,7 +394,7 @@ bool PhysicsSimulation::raycast(Vec3 from, Vec3 direction, float maxDistance, Ga
     btVector3 a = toBt(from);
     btVector3 dir = toBt(direction).normalized();
     btVector3 b = a + dir * maxDistance;
-    RayCandidates candidates(a, b);
+    RayCandidates candidates(a, b, impl_->rayFound);
     impl_->dynamics.getBroadphase()->rayTest(a, b, candidates);
     const Entry* nearest = nullptr;
     btScalar best = maxDistance;
