@@ -38,13 +38,7 @@ std::unique_ptr<Session> Session::open(const DemoOptions& options, std::ostream&
         err << "pillion: cannot use the save folder " << s->folder_ << ": " << failure << "\n";
         return nullptr;
     }
-    s->app_ = std::make_unique<HeadlessApp>(world.trace(), s->online_);
-    s->network_ = std::make_unique<SimulatedAdNetwork>(
-        world.trace(),
-        FrameClock{[&world] { return world.currentFrame(); }, [&world] { return world.fps(); }},
-        s->adSettings);
-    world.setServices({s->store_.get(), s->network_.get(), s->app_.get()});
-    scenes::registerScenes(world.scenes());
+    setUpGameWorld(world, s->store_.get(), s->online_, s->adSettings, s->services_);
     s->physics_.attach(world);
     return s;
 }
@@ -60,7 +54,7 @@ int Session::finish(int status, std::ostream& err) const {
 }
 
 void Session::launch(const std::string& firstScene) {
-    world.launch([this](World& w) { scenes::makeLaunchObjects(w, ads_); }, firstScene);
+    launchGame(world, ads_, firstScene);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Demo.h"
+#include "app/GameWorld.h"
 #include "platform/KeyValueStore.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessApp.h"
@@ -36,8 +37,8 @@ public:
     engine::SimulatedAdSettings adSettings;
     const std::filesystem::path& folder() const { return folder_; }
     engine::KeyValueStore& store() { return *store_; }
-    engine::SimulatedAdNetwork& network() { return *network_; }
-    engine::HeadlessApp& app() { return *app_; }
+    engine::SimulatedAdNetwork& network() { return *services_.ads; }
+    engine::HeadlessApp& app() { return *services_.app; }
 
 private:
     Session() = default;
@@ -45,8 +46,7 @@ private:
     std::unique_ptr<engine::SaveFolderLock> lock_;
     std::unique_ptr<engine::KeyValueStore> store_;
     bool online_ = true;
-    std::unique_ptr<engine::HeadlessApp> app_;
-    std::unique_ptr<engine::SimulatedAdNetwork> network_;
+    HeadlessServices services_;
     engine::PhysicsSimulation physics_;
     scenes::AdSettings ads_;
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <variant>
 
+#include "app/GameWorld.h"
 #include "app/scenario/AdNetworkCommands.h"
 #include "app/scenario/Properties.h"
 #include "platform/PlayerInput.h"
@@ -36,23 +37,21 @@ Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& t
     openStore();
     world_ = std::make_unique<World>();
     targets_ = std::make_unique<Targets>(*world_, types_, p_);
-    scenes::registerScenes(world_->scenes());
+    setUpGameWorld(*world_, store_.get(), online_, adSettings_, services_);
     world_->setFps(60);
     if (options_.printTrace)
         // Flushed line by line, so a watcher sees each line as it happens.
         world_->trace().setListener([this](std::string_view l) {
             traceOut_ << l << "\n" << std::flush;
         });
-    app_ = std::make_unique<HeadlessApp>(world_->trace(), online_);
     world_->setObjectsMadeHook([this](const std::vector<GameObject>& roots) { applyData(roots); });
-    plugServices();
 }
 
 Runner::~Runner() {
     targets_.reset();
     world_.reset();
     physics_.reset();
-    ads_.reset();
+    services_ = {};
     store_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -103,12 +102,6 @@ void Runner::openStore() {
     if (!store_) p_.fail("cannot open a key-value store: " + failure);
 }
 
-void Runner::plugServices() {
-    FrameClock clock{[this] { return world_->currentFrame(); }, [this] { return world_->fps(); }};
-    ads_ = std::make_unique<SimulatedAdNetwork>(world_->trace(), clock, adSettings_);
-    world_->setServices({store_.get(), ads_.get(), app_.get()});
-}
-
 void Runner::launch(const std::string& scene) {
     if (!world_->scenes().find(scene)) {
         p_.fail("unknown scene " + scene);
@@ -117,7 +110,7 @@ void Runner::launch(const std::string& scene) {
     // A second start without stop: the running app ends first.
     if (launched_) relaunchReset();
     launched_ = true;
-    world_->launch([](World& w) { scenes::makeLaunchObjects(w, scenes::AdSettings{}); }, scene);
+    launchGame(*world_, scenes::AdSettings{}, scene);
 }
 
 /// The app ends (stop, crash or a second start): nothing survives but the store and the
@@ -125,7 +118,7 @@ void Runner::launch(const std::string& scene) {
 void Runner::relaunchReset() {
     world_->resetForRelaunch();
     if (physics_) physics_->reset();
-    plugServices();
+    services_.plug(*world_, store_.get(), adSettings_);
     launched_ = false;
     targets_->forgetAnonymousProbes();
 }
@@ -209,7 +202,7 @@ void Runner::expect(const std::vector<std::string>& t) {
     }
     if (what == "trace" || what == "none" || what == "count")
         return cursor_.expect(t, lastQuoted_, world_->trace().lines(), p_);
-    if (what == "sdk") return expectSdk(t, lastQuoted_, *ads_, p_);
+    if (what == "sdk") return expectSdk(t, lastQuoted_, *services_.ads, p_);
 
     // expect TARGET ...
     if (t.size() < 3) return void(p_.fail("expect " + what + ": what about it?"));
@@ -279,11 +272,11 @@ void Runner::execute(const std::vector<std::string>& t) {
         relaunchReset();
         if (c == "crash") {
             // Nothing is saved on the way down: reopen the store from what the disk kept.
-            world_->setServices({nullptr, ads_.get(), app_.get()});
+            services_.setStore(*world_, nullptr);
             store_.reset();
             openStore();
             if (!store_) return;
-            world_->setServices({store_.get(), ads_.get(), app_.get()});
+            services_.setStore(*world_, store_.get());
         }
     } else if (c == "frame") {
         if (!want(1, 2)) return;
@@ -337,7 +330,7 @@ void Runner::execute(const std::vector<std::string>& t) {
         else
             world_->collide(target, b);
     } else if (c == "sdk") {
-        sdkCommand(t, adSettings_, *ads_, p_);
+        sdkCommand(t, adSettings_, *services_.ads, p_);
     } else {
         p_.fail("unknown command " + c);
     }

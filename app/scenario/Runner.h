@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameWorld.h"
 #include "app/Scenario.h"
 #include "app/scenario/Script.h"
 #include "app/scenario/Targets.h"
@@ -39,7 +40,6 @@ public:
 private:
     // set-up of a launch
     void openStore();
-    void plugServices();
     void launch(const std::string& scene);
     void relaunchReset();
 
@@ -67,8 +67,7 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<Targets> targets_;
-    std::unique_ptr<engine::HeadlessApp> app_;
-    std::unique_ptr<engine::SimulatedAdNetwork> ads_;
+    HeadlessServices services_;
     engine::SimulatedAdSettings adSettings_;
     std::unique_ptr<engine::PhysicsSimulation> physics_;  // set while `physics on`
     TraceCursor cursor_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameWorld.h"
 #include "platform/KeyValueStore.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessApp.h"
@@ -21,14 +22,7 @@ public:
         std::filesystem::remove_all(folder_);
         store_ = engine::KeyValueStore::open(folder_, {}, nullptr);
         world_ = std::make_unique<engine::World>();
-        app_ = std::make_unique<engine::HeadlessApp>(world_->trace(), online);
-        ads_ = std::make_unique<engine::SimulatedAdNetwork>(
-            world_->trace(),
-            engine::FrameClock{[this] { return world_->currentFrame(); },
-                               [this] { return world_->fps(); }},
-            adSettings);
-        world_->setServices({store_.get(), ads_.get(), app_.get()});
-        scenes::registerScenes(world_->scenes());
+        app::setUpGameWorld(*world_, store_.get(), online, adSettings, services_);
     }
     ~TestWorld() {
         world_.reset();
@@ -39,13 +33,11 @@ public:
 
     engine::World& world() { return *world_; }
     engine::KeyValueStore& store() { return *store_; }
-    engine::SimulatedAdNetwork& ads() { return *ads_; }
+    engine::SimulatedAdNetwork& ads() { return *services_.ads; }
     engine::Trace& trace() { return world_->trace(); }
 
     /// Launches with the launch objects (progress store, ad service, SDK start-up).
-    void launch(const std::string& scene) {
-        world_->launch([](engine::World& w) { scenes::makeLaunchObjects(w, {}); }, scene);
-    }
+    void launch(const std::string& scene) { app::launchGame(*world_, {}, scene); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world_->runFrame();
     }
@@ -70,6 +62,5 @@ private:
     std::filesystem::path folder_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::World> world_;
-    std::unique_ptr<engine::HeadlessApp> app_;
-    std::unique_ptr<engine::SimulatedAdNetwork> ads_;
+    app::HeadlessServices services_;
 };
