@@ -68,51 +68,52 @@ void Behaviour::invoke(std::string_view op, double delay) const {
 // ---------------------------------------------------------------- reflection helpers
 
 namespace {
-class SiteStamper : public Reflector {
+
+class PathWalker : public Reflector {
 public:
-    SiteStamper(std::string prefix, WorldId world) : prefix_(std::move(prefix)), world_(world) {}
+    PathWalker(std::string prefix, const FieldVisitor& visit)
+        : prefix_(std::move(prefix)), visit_(visit) {}
 
 protected:
     void onField(std::string_view name, FieldRef ref) override {
-        stamp(prefix_ + "." + std::string(name), ref);
+        walk(prefix_.empty() ? std::string(name) : prefix_ + "." + std::string(name), ref);
     }
 
 private:
-    void stamp(const std::string& place, FieldRef ref) {
-        switch (ref.kind) {
-            case FieldRef::Kind::Object: {
-                auto* o = static_cast<GameObject*>(ref.ptr);
-                o->setSite(internSite(place));
-                o->setWorld(world_);
-                break;
-            }
-            case FieldRef::Kind::Part:
-                ref.setSite(ref.ptr, internSite(place), world_);
-                break;
-            case FieldRef::Kind::Array: {
-                size_t n = ref.size(ref.ptr);
-                for (size_t i = 0; i < n; ++i)
-                    stamp(place + "[" + std::to_string(i) + "]", ref.element(ref.ptr, i));
-                break;
-            }
-            case FieldRef::Kind::Record: {
-                SiteStamper inner(place, world_);
-                ref.reflect(ref.ptr, inner);
-                break;
-            }
-            default:
-                break;
+    void walk(const std::string& path, const FieldRef& ref) {
+        visit_(path, ref);
+        if (ref.kind == FieldRef::Kind::Array) {
+            size_t n = ref.size(ref.ptr);
+            for (size_t i = 0; i < n; ++i)
+                walk(path + "[" + std::to_string(i) + "]", ref.element(ref.ptr, i));
+        } else if (ref.kind == FieldRef::Kind::Record) {
+            PathWalker inner(path, visit_);
+            ref.reflect(ref.ptr, inner);
         }
     }
     std::string prefix_;
-    WorldId world_;
+    const FieldVisitor& visit_;
 };
+
 }  // namespace
 
+void walkFields(Behaviour& behaviour, const FieldVisitor& visit) {
+    PathWalker walker{"", visit};
+    walker.self = &behaviour;
+    behaviour.reflect(walker);
+}
+
 void stampSites(std::string_view prefix, Behaviour& behaviour, WorldId world) {
-    SiteStamper stamper{std::string(prefix), world};
-    stamper.self = &behaviour;
-    behaviour.reflect(stamper);
+    walkFields(behaviour, [&](const std::string& path, const FieldRef& ref) {
+        std::string place = std::string(prefix) + "." + path;
+        if (ref.kind == FieldRef::Kind::Object) {
+            auto* o = static_cast<GameObject*>(ref.ptr);
+            o->setSite(internSite(place));
+            o->setWorld(world);
+        } else if (ref.kind == FieldRef::Kind::Part) {
+            ref.setSite(ref.ptr, internSite(place), world);
+        }
+    });
 }
 
 }  // namespace engine

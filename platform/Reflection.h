@@ -250,6 +250,12 @@ private:
     std::string_view name_;
 };
 
+/// Visits every field of a behaviour's table and everything inside it, each named by its
+/// path from the table ("levels[2].LevelObject"): a field, then an array's elements, then a
+/// record's fields. The one walk of a whole table.
+using FieldVisitor = std::function<void(const std::string& path, const FieldRef& ref)>;
+void walkFields(Behaviour& behaviour, const FieldVisitor& visit);
+
 /// Names every handle of a table after its place ("Gamecontroller.levels[2].LevelObject").
 void stampSites(std::string_view prefix, Behaviour& behaviour, WorldId world = 0);
 

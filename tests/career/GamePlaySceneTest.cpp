@@ -85,9 +85,7 @@ protected:
 
 TEST_F(GamePlaySceneTest, EveryControllerFieldIsWired) {
     ASSERT_NE(gc, nullptr);
-    UnwiredFields unwired;
-    gc->reflect(unwired);
-    EXPECT_EQ(unwired.missing, std::vector<std::string>{});
+    EXPECT_EQ(unwiredFields(*gc), std::vector<std::string>{});
     EXPECT_EQ(gc->levels.size(), 6u);
     EXPECT_FALSE(streets.empty());
 }

@@ -83,10 +83,8 @@ protected:
 TEST_F(RaceModeScene, EveryReferenceIsWired) {
     for (engine::Behaviour* b :
          {static_cast<engine::Behaviour*>(race), static_cast<engine::Behaviour*>(triggers)}) {
-        UnwiredFields check;
-        check.self = b;
-        b->reflect(check);
-        EXPECT_TRUE(check.missing.empty()) << b->typeName() << ": " << check.missing.front();
+        std::vector<std::string> missing = unwiredFields(*b);
+        EXPECT_TRUE(missing.empty()) << b->typeName() << ": " << missing.front();
     }
     EXPECT_EQ(race->Bikes.size(), 3u);
     EXPECT_TRUE(race->timecount.gameObject().get<engine::AudioSource>().exists());

@@ -14,51 +14,12 @@
 #include "stunt/StuntController.h"
 #include "stunt/StuntModetrigger1.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UnwiredFields.h"
 
 using engine::GameObject;
 using engine::Vec3;
 
 namespace {
-
-/// Lists every handle of a reflection table that points at nothing.
-class EmptyHandles : public engine::Reflector {
-public:
-    std::vector<std::string> empty;
-
-protected:
-    void onField(std::string_view name, engine::FieldRef ref) override {
-        check(std::string(name), ref);
-    }
-
-private:
-    void check(const std::string& place, const engine::FieldRef& ref) {
-        using Kind = engine::FieldRef::Kind;
-        switch (ref.kind) {
-            case Kind::Object:
-                if (!static_cast<GameObject*>(ref.ptr)->exists()) empty.push_back(place);
-                break;
-            case Kind::Part:
-                if (!engine::resolveComponent(ref.serialOf(ref.ptr)))
-                    empty.push_back(place);
-                break;
-            case Kind::Array: {
-                size_t n = ref.size(ref.ptr);
-                if (n == 0) empty.push_back(place + " (no entries)");
-                for (size_t i = 0; i < n; ++i)
-                    check(place + "[" + std::to_string(i) + "]", ref.element(ref.ptr, i));
-                break;
-            }
-            case Kind::Record: {
-                EmptyHandles inner;
-                ref.reflect(ref.ptr, inner);
-                for (const std::string& e : inner.empty) empty.push_back(place + "." + e);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-};
 
 bool isUnder(GameObject o, GameObject ancestor) {
     for (GameObject at = o; at.exists(); at = at.parent())
@@ -106,10 +67,8 @@ protected:
 };
 
 TEST_F(StuntScene, EveryFieldIsWired) {
-    EmptyHandles finder;
-    finder.self = sc;
-    sc->reflect(finder);
-    EXPECT_TRUE(finder.empty.empty()) << "empty: " << ::testing::PrintToString(finder.empty);
+    std::vector<std::string> empty = unwiredFields(*sc);
+    EXPECT_TRUE(empty.empty()) << "empty: " << ::testing::PrintToString(empty);
     EXPECT_EQ(sc->levels.size(), 6u);
     EXPECT_EQ(sc->Bikes.size(), 3u);
 }

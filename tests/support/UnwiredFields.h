@@ -1,44 +1,21 @@
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/World.h"
 
-/// Lists every handle of a reflection table that points at nothing, by its path: what a
-/// scene test runs over a controller to show the scene wired every field.
-class UnwiredFields : public engine::Reflector {
-public:
+/// Every handle of a behaviour's table that points at nothing, by its path, and every array
+/// without entries: what a scene test runs over a controller to show the scene wired it all.
+inline std::vector<std::string> unwiredFields(engine::Behaviour& behaviour) {
     std::vector<std::string> missing;
-
-protected:
-    void onField(std::string_view name, engine::FieldRef ref) override {
-        check(std::string(name), ref);
-    }
-
-private:
-    void check(const std::string& path, const engine::FieldRef& ref) {
+    engine::walkFields(behaviour, [&](const std::string& path, const engine::FieldRef& ref) {
         using Kind = engine::FieldRef::Kind;
-        switch (ref.kind) {
-            case Kind::Object:
-                if (!static_cast<engine::GameObject*>(ref.ptr)->exists()) missing.push_back(path);
-                break;
-            case Kind::Part:
-                if (!engine::resolveComponent(ref.serialOf(ref.ptr))) missing.push_back(path);
-                break;
-            case Kind::Array:
-                if (ref.size(ref.ptr) == 0) missing.push_back(path + " (empty)");
-                for (size_t i = 0; i < ref.size(ref.ptr); ++i)
-                    check(path + "[" + std::to_string(i) + "]", ref.element(ref.ptr, i));
-                break;
-            case Kind::Record: {
-                UnwiredFields inner;
-                ref.reflect(ref.ptr, inner);
-                for (const std::string& m : inner.missing) missing.push_back(path + "." + m);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-};
+        if (ref.kind == Kind::Object && !static_cast<engine::GameObject*>(ref.ptr)->exists())
+            missing.push_back(path);
+        else if (ref.kind == Kind::Part && !engine::resolveComponent(ref.serialOf(ref.ptr)))
+            missing.push_back(path);
+        else if (ref.kind == Kind::Array && ref.size(ref.ptr) == 0)
+            missing.push_back(path + " (empty)");
+    });
+    return missing;
+}
