@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Demo.h"
+#include "app/Layout.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
 
@@ -23,7 +24,8 @@ int usage() {
                  "[--frames N --screenshot F.ppm]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--data-dir DIR]\n";
+                 "       pillion autoplay [--data-dir DIR]\n"
+                 "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n";
     return 2;
 }
 
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
         if (files.empty()) return usage();
         return app::runScenarios(files, options, std::cout);
     }
+    if (command == "layout") return app::runLayout(args, std::cout, std::cerr);
     if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Reflection.h"
+#include "platform/UiPlace.h"
 
 namespace engine {
 
@@ -240,7 +241,8 @@ public:
 };
 
 /// How the client draws an object: a coloured box, a cylinder, a sphere, or a UI rectangle
-/// in screen fractions (x, y from the bottom left, w, h). Rules never read it.
+/// (placed by `place`, or else in screen fractions: x, y from the bottom left, w, h). Rules
+/// never read it.
 class Visual final : public Component {
 public:
     static constexpr const char* kTypeName = "Visual";
@@ -249,6 +251,10 @@ public:
     Vec3 size{1, 1, 1};
     float color[4] = {0.7f, 0.7f, 0.7f, 1};
     float rect[4] = {0, 0, 0, 0};
+    UiPlace place;
+    UiRole role = UiRole::Plain;
+    /// A picture drawn on the rectangle by name ("arrow_left", "throttle", ...), if any.
+    std::string icon;
 };
 
 }  // namespace engine

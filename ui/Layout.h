@@ -1,0 +1,73 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+#include "ui/Screen.h"
+#include "ui/TextFit.h"
+
+namespace ui {
+
+/// What a UI rectangle is to the player.
+enum class Kind { Button, Slider, Control, Label, Image, Panel };
+const char* toString(Kind kind);
+
+/// One UI rectangle active in the hierarchy, laid out on a screen.
+struct Element {
+    engine::GameObject object;
+    Kind kind = Kind::Panel;
+    Box rect;
+    /// The nearest UI ancestor's index, or -1.
+    int parent = -1;
+    /// Acts on a touch: buttons, sliders, riding controls and drag areas.
+    bool touch = false;
+    /// Outside the open modal panel (which takes every touch).
+    bool blocked = false;
+    /// An open modal panel.
+    bool open = false;
+    /// Labels: the text as it is drawn; `text.fits` is false when it overflows its box.
+    FittedText text;
+    bool fits = true;
+};
+
+/// Lays out every UI rectangle of a world on a screen: anchored placements inside the safe
+/// area, texts fitted to their boxes, open modal panels above the rest and taking the
+/// touches. The client draws and hit-tests with the same result; `pillion layout` prints it.
+/// Keeps its buffers between calls, so laying out every frame allocates nothing once warm.
+class Layout {
+public:
+    explicit Layout(const Font& font) : font_(font) {}
+
+    void compute(const engine::World& world, const Screen& screen);
+
+    /// Every element in hierarchy order.
+    const std::vector<Element>& elements() const { return elements_; }
+    /// Element indices from the bottom of the drawing to the top.
+    const std::vector<int>& drawOrder() const { return order_; }
+    /// The open modal panels' indices, bottom first; the last one takes the touches.
+    const std::vector<int>& openPanels() const { return open_; }
+    /// The topmost element under a point (pixels, y down) that takes touches there: a
+    /// control that is not blocked, or the open panel itself (which swallows the touch).
+    const Element* topmostAt(float x, float y) const;
+    /// Whether `index` is `ancestor` or lies inside it.
+    bool within(int index, int ancestor) const;
+    const Screen& screen() const { return screen_; }
+
+private:
+    const Font& font_;
+    Screen screen_;
+    std::vector<Element> elements_;
+    std::vector<int> order_;
+    std::vector<int> open_;
+    std::vector<int> layer_;
+    struct Visit {
+        engine::Serial serial;
+        int ui;
+    };
+    std::vector<Visit> stack_;
+};
+
+/// "/Canvas/Settings/Close": the object's name after its ancestors'.
+std::string pathOf(engine::GameObject object);
+
+}  // namespace ui

@@ -1,0 +1,78 @@
+#include "ui/Screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+// The layout is drawn up for the smallest safe area it must hold (a 844x390 dp phone less
+// its margins); bigger screens grow it up to this much.
+constexpr float kDesignWidth = 756;
+constexpr float kDesignHeight = 369;
+constexpr float kMaxGrowth = 1.5f;
+
+template <class T>
+bool number(std::string_view s, T& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<Screen> Screen::parse(std::string_view text) {
+    Screen s;
+    size_t at = text.find('@');
+    std::string_view size = text.substr(0, at);
+    if (at != std::string_view::npos) {
+        // from_chars for float is not in every standard library: parse by hand.
+        std::string d(text.substr(at + 1));
+        char* end = nullptr;
+        s.density = std::strtof(d.c_str(), &end);
+        if (d.empty() || end != d.c_str() + d.size() || !(s.density >= 0.5f && s.density <= 8))
+            return std::nullopt;
+    }
+    size_t x = size.find('x');
+    if (x == std::string_view::npos || !number(size.substr(0, x), s.width) ||
+        !number(size.substr(x + 1), s.height))
+        return std::nullopt;
+    if (s.width < 160 || s.height < 120 || s.width > 16384 || s.height > 16384) return std::nullopt;
+    return s;
+}
+
+std::string Screen::name() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%dx%d@%g", width, height, double(density));
+    return buf;
+}
+
+Box Screen::safeArea() const {
+    float w = float(width), h = float(height);
+    if (w < 2 * h) return {0, 0, w, h};
+    // Landscape long phones: a notch on either side (the phone turns both ways) and the
+    // home indicator along the bottom.
+    float side = 44 * density, bottom = 21 * density;
+    return {side, 0, w - 2 * side, h - bottom};
+}
+
+float Screen::unit() const {
+    Box safe = safeArea();
+    float grow = std::min(safe.w / density / kDesignWidth, safe.h / density / kDesignHeight);
+    return density * std::clamp(grow, 1.0f, kMaxGrowth);
+}
+
+Box Screen::banner() const {
+    Box safe = safeArea();
+    float w = 320 * density, h = 50 * density;
+    return {safe.right() - w, safe.y, w, h};
+}
+
+Box Screen::mrec() const {
+    Box safe = safeArea();
+    float w = 300 * density, h = 250 * density;
+    return {safe.x, safe.bottom() - h, w, h};
+}
+
+}  // namespace ui

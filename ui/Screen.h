@@ -1,0 +1,55 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+/// A rectangle in pixels, origin at the screen's top left, y down.
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    float right() const { return x + w; }
+    float bottom() const { return y + h; }
+    bool contains(float px, float py) const {
+        return px >= x && px <= right() && py >= y && py <= bottom();
+    }
+    /// True when the two share more than a hair (touching edges do not count).
+    bool overlaps(const Box& o, float slack = 0.5f) const {
+        return x + slack < o.right() && o.x + slack < right() && y + slack < o.bottom() &&
+               o.y + slack < bottom();
+    }
+    bool inside(const Box& o, float slack = 0.5f) const {
+        return x + slack >= o.x && y + slack >= o.y && right() <= o.right() + slack &&
+               bottom() <= o.bottom() + slack;
+    }
+};
+
+/// A display: its size in pixels and its pixel density (pixels per dp).
+struct Screen {
+    int width = 1280;
+    int height = 720;
+    float density = 1;
+
+    /// "WxH" or "WxH@DENSITY"; nothing when malformed or out of range.
+    static std::optional<Screen> parse(std::string_view text);
+    std::string name() const;
+
+    /// Where controls may go: the screen less the notch and home-indicator margins that
+    /// long phones keep (a landscape phone of 2:1 or longer).
+    Box safeArea() const;
+    /// Pixels per layout unit: the density, grown on screens with room to spare so menus
+    /// do not shrink to a corner of a tablet or a desktop window.
+    float unit() const;
+    /// The ad placements, at their standard sizes in dp (not grown with the layout): the
+    /// banner (320x50) at the top right and the medium rectangle (300x250) at the bottom
+    /// left of the safe area.
+    Box banner() const;
+    Box mrec() const;
+};
+
+/// The five displays the layout is checked on: a desktop window, one phone at density 1 and
+/// 3, a longer phone at 2.75 and a tablet.
+inline constexpr Screen kCheckedScreens[] = {
+    {1280, 720, 1}, {844, 390, 1}, {2532, 1170, 3}, {2400, 1080, 2.75f}, {1024, 768, 1}};
+
+}  // namespace ui
