@@ -14,7 +14,8 @@
 namespace scenes {
 
 using engine::GameObject;
-using kit::Rect;
+using kit::At;
+using kit::Place;
 using kit::Rgb;
 
 namespace {
@@ -26,8 +27,8 @@ constexpr Rgb kReward{0.95f, 0.7f, 0.1f};
 
 /// The full-screen loading panel every menu shows before it moves on; it starts hidden.
 GameObject loadingPanel(engine::World& w, GameObject canvas) {
-    GameObject panel = kit::panel(w, "Loading", canvas, {0, 0, 1, 1}, kPanel, false, 0.92f);
-    kit::label(w, "LoadingText", panel, {0.3f, 0.45f, 0.4f, 0.1f}, "Loading...", 44);
+    GameObject panel = kit::modal(w, "Loading", canvas, kit::fill(), kPanel, false, 0.92f);
+    kit::label(w, "LoadingText", panel, {At::Center, 0, 0, 260, 50}, "Loading...", 30);
     return panel;
 }
 
@@ -39,8 +40,14 @@ void tint(GameObject control, Rgb colour) {
     }
 }
 
+/// The screen's title, beside the back (or settings) button and clear of the banner.
 void title(engine::World& w, GameObject canvas, std::string text) {
-    kit::label(w, "Title", canvas, {0.2f, 0.84f, 0.6f, 0.12f}, std::move(text), 56);
+    kit::label(w, "Title", canvas, {At::TopLeft, 124, 8, 300, 44}, std::move(text), 30);
+}
+
+/// Every menu's way back, in the top left corner.
+void back(engine::World& w, GameObject canvas, engine::Behaviour& screen, std::string op) {
+    kit::button(w, "Back", canvas, {At::TopLeft, 8, 8, 104, 44}, "BACK", screen, std::move(op));
 }
 
 /// A small showroom for the menus' 3D backdrop: a floor and a bike on a turntable.
@@ -64,9 +71,9 @@ void showroom(engine::World& w) {
 void buildSplash(engine::World& w) {
     kit::node(w, "Splash").add<Splash>();
     GameObject ui = kit::canvas(w);
-    kit::panel(w, "Backdrop", ui, {0, 0, 1, 1}, kBackdrop, true, 1);
-    kit::label(w, "Logo", ui, {0.25f, 0.5f, 0.5f, 0.2f}, "PILLION", 96);
-    kit::label(w, "Tagline", ui, {0.25f, 0.38f, 0.5f, 0.08f}, "ride, carry, race", 32);
+    kit::panel(w, "Backdrop", ui, kit::fill(), kBackdrop, true, 1);
+    kit::label(w, "Logo", ui, {At::Center, 0, -30, 420, 90}, "PILLION", 72);
+    kit::label(w, "Tagline", ui, {At::Center, 0, 40, 360, 36}, "ride, carry, race", 24);
 }
 
 // ---------------------------------------------------------------- main menu
@@ -85,36 +92,39 @@ void buildMainMenu(engine::World& w) {
 
     GameObject ui = kit::canvas(w);
     title(w, ui, "PILLION");
-    kit::button(w, "Play", ui, {0.4f, 0.55f, 0.2f, 0.12f}, "PLAY", menu, "Play");
+    // The controls stand on the right, clear of the bike preview in the middle, of the banner
+    // above them and of the medium rectangle at the bottom left.
+    kit::button(w, "Play", ui, {At::Right, 16, -40, 200, 60}, "PLAY", menu, "Play");
 
     // The volume slider: its value change runs ChangeVolume, so music on and off (which
     // only move the slider) reach the volume and the stored value too.
-    kit::label(w, "VolumeLabel", ui, {0.35f, 0.44f, 0.3f, 0.05f}, "MUSIC VOLUME", 24);
-    auto& volume = kit::slider(w, "Volume", ui, {0.35f, 0.38f, 0.3f, 0.05f}, 0, 1, 1);
+    kit::label(w, "VolumeLabel", ui, {At::Right, 16, 14, 200, 24}, "MUSIC VOLUME", 16);
+    auto& volume = kit::slider(w, "Volume", ui, {At::Right, 16, 44, 200, 26}, 0, 1, 1);
     auto& sound = volume.gameObject().add<Soundsetting>();
     sound.volumeSilder = volume;
     kit::bind(volume, sound, "ChangeVolume");
     menu.Slider = volume;
 
-    GameObject settings =
-        kit::panel(w, "SettingsPanel", ui, {0.3f, 0.2f, 0.4f, 0.6f}, kPanel, false);
+    auto& open =
+        kit::button(w, "Settings", ui, {At::TopLeft, 8, 8, 104, 44}, "SETTINGS", menu, "setting");
+    kit::button(w, "RateUs", ui, {At::BottomRight, 288, 12, 128, 44}, "RATE US", menu, "RateUs");
+    kit::button(w, "MoreGames", ui, {At::BottomRight, 152, 12, 128, 44}, "MORE GAMES", menu,
+                "MoreGames");
+    kit::button(w, "Exit", ui, {At::BottomRight, 16, 12, 128, 44}, "EXIT", menu, "Exit");
+
+    // The settings panel opens on the right, where the medium rectangle it brings leaves
+    // room, and covers the menu's own buttons while it is open.
+    GameObject settings = kit::modal(w, "SettingsPanel", ui, {At::Right, 16, 25, 400, 290}, kPanel);
     auto& settingsPanel = settings.add<engine::Activator>();
-    kit::label(w, "SettingsTitle", settings, {0.35f, 0.7f, 0.3f, 0.08f}, "SETTINGS", 40);
-    kit::button(w, "MusicOn", settings, {0.34f, 0.56f, 0.15f, 0.09f}, "MUSIC ON", menu, "MusicOn");
-    kit::button(w, "MusicOff", settings, {0.51f, 0.56f, 0.15f, 0.09f}, "MUSIC OFF", menu,
-                "MusicOFF");
-    kit::button(w, "Privacy", settings, {0.37f, 0.42f, 0.26f, 0.09f}, "PRIVACY POLICY", menu,
+    kit::bind(open, settingsPanel, "Show");
+    kit::label(w, "SettingsTitle", settings, {At::Top, 0, 12, 300, 40}, "SETTINGS", 28);
+    kit::button(w, "MusicOn", settings, {At::Top, -90, 70, 164, 48}, "MUSIC ON", menu, "MusicOn");
+    kit::button(w, "MusicOff", settings, {At::Top, 90, 70, 164, 48}, "MUSIC OFF", menu, "MusicOFF");
+    kit::button(w, "Privacy", settings, {At::Top, 0, 136, 260, 48}, "PRIVACY POLICY", menu,
                 "Privacy");
-    auto& close = kit::button(w, "Close", settings, {0.42f, 0.26f, 0.16f, 0.09f}, "CLOSE", menu,
+    auto& close = kit::button(w, "Close", settings, {At::Bottom, 0, 16, 160, 48}, "CLOSE", menu,
                               "settingoff");
     kit::bind(close, settingsPanel, "Hide");
-
-    auto& open =
-        kit::button(w, "Settings", ui, {0.02f, 0.86f, 0.12f, 0.1f}, "SETTINGS", menu, "setting");
-    kit::bind(open, settingsPanel, "Show");
-    kit::button(w, "RateUs", ui, {0.3f, 0.2f, 0.12f, 0.1f}, "RATE US", menu, "RateUs");
-    kit::button(w, "MoreGames", ui, {0.44f, 0.2f, 0.12f, 0.1f}, "MORE GAMES", menu, "MoreGames");
-    kit::button(w, "Exit", ui, {0.58f, 0.2f, 0.12f, 0.1f}, "EXIT", menu, "Exit");
 
     menu.loading = loadingPanel(w, ui);
 }
@@ -126,15 +136,17 @@ void buildModeSelection(engine::World& w) {
     auto& modes = host.add<modeSelection>();
 
     GameObject ui = kit::canvas(w);
-    kit::panel(w, "Backdrop", ui, {0, 0, 1, 1}, kBackdrop, true, 1);
+    kit::panel(w, "Backdrop", ui, kit::fill(), kBackdrop, true, 1);
     title(w, ui, "SELECT MODE");
-    // The three mode cards slide in with the screen's opening animation.
-    GameObject cards = kit::panel(w, "ModeCards", ui, {0.1f, 0.3f, 0.8f, 0.45f}, kPanel, true, 0);
+    // The three mode cards slide in with the screen's opening animation; they stand right
+    // of the medium rectangle this screen shows at the bottom left.
+    GameObject cards =
+        kit::panel(w, "ModeCards", ui, {At::Right, 0, 25, 448, 170}, kPanel, true, 0);
     modes.anim = kit::animator(cards, {});
-    kit::button(w, "Stunt", cards, {0.12f, 0.35f, 0.22f, 0.35f}, "STUNT", modes, "StuntMode");
-    kit::button(w, "Career", cards, {0.39f, 0.35f, 0.22f, 0.35f}, "CAREER", modes, "CareerMode");
-    kit::button(w, "Race", cards, {0.66f, 0.35f, 0.22f, 0.35f}, "RACE", modes, "RaceMode");
-    kit::button(w, "Back", ui, {0.02f, 0.86f, 0.1f, 0.1f}, "BACK", modes, "back");
+    kit::button(w, "Stunt", cards, {At::Left, 8, 0, 136, 150}, "STUNT", modes, "StuntMode");
+    kit::button(w, "Career", cards, {At::Center, 0, 0, 136, 150}, "CAREER", modes, "CareerMode");
+    kit::button(w, "Race", cards, {At::Right, 8, 0, 136, 150}, "RACE", modes, "RaceMode");
+    back(w, ui, modes, "back");
 
     modes.loading = loadingPanel(w, ui);
 }
@@ -144,12 +156,12 @@ void buildDifficulty(engine::World& w) {
     auto& screen = host.add<difficulty>();
 
     GameObject ui = kit::canvas(w);
-    kit::panel(w, "Backdrop", ui, {0, 0, 1, 1}, kBackdrop, true, 1);
+    kit::panel(w, "Backdrop", ui, kit::fill(), kBackdrop, true, 1);
     title(w, ui, "SELECT DIFFICULTY");
-    kit::button(w, "Easy", ui, {0.4f, 0.6f, 0.2f, 0.1f}, "EASY", screen, "difficultybtn");
-    kit::button(w, "Medium", ui, {0.4f, 0.46f, 0.2f, 0.1f}, "MEDIUM", screen, "difficultybtn");
-    kit::button(w, "Hard", ui, {0.4f, 0.32f, 0.2f, 0.1f}, "HARD", screen, "difficultybtn");
-    kit::button(w, "Back", ui, {0.02f, 0.86f, 0.1f, 0.1f}, "BACK", screen, "levelback");
+    kit::button(w, "Easy", ui, {At::Right, 120, -70, 220, 52}, "EASY", screen, "difficultybtn");
+    kit::button(w, "Medium", ui, {At::Right, 120, 0, 220, 52}, "MEDIUM", screen, "difficultybtn");
+    kit::button(w, "Hard", ui, {At::Right, 120, 70, 220, 52}, "HARD", screen, "difficultybtn");
+    back(w, ui, screen, "levelback");
 
     screen.loading = loadingPanel(w, ui);
 }
@@ -165,29 +177,33 @@ constexpr int kLevelsPerMode = 6;
 /// on each level, the back button and the loading panel.
 void buildLevelScreen(engine::World& w, LevelSelectionScreen& screen, const std::string& heading) {
     GameObject ui = kit::canvas(w);
-    kit::panel(w, "Backdrop", ui, {0, 0, 1, 1}, kBackdrop, true, 1);
+    kit::panel(w, "Backdrop", ui, kit::fill(), kBackdrop, true, 1);
     title(w, ui, heading);
 
+    // Three tiles a row, right of the medium rectangle these screens show at the bottom
+    // left and below the banner: each tile is the level button with its reward button
+    // (shown on the first locked level) beneath it, never on it.
     GameObject grid = kit::node(w, "Levels", ui);
     GameObject rewards = kit::node(w, "Rewards", ui);
     for (int i = 0; i < kLevelsPerMode; ++i) {
         int col = i % 3, row = i / 3;
-        Rect at{0.14f + 0.25f * float(col), 0.48f - 0.28f * float(row), 0.22f, 0.22f};
+        float x = 8 + 148 * float(2 - col), y = 60 + 154 * float(row);
         std::string number = std::to_string(i + 1);
-        auto& level = kit::button(w, "Level" + number, grid, at, "LEVEL " + number, screen,
-                                  "PlayLevel", {engine::Arg(i)});
+        auto& level = kit::button(w, "Level" + number, grid, {At::TopRight, x, y, 140, 100},
+                                  "LEVEL " + number, screen, "PlayLevel", {engine::Arg(i)});
         level.interactable = true;
-        GameObject mark = kit::panel(w, "Locked", level.gameObject(), at, kLock, i != 0, 0.8f);
-        kit::label(w, "LockedText", mark, {at.x, at.y + 0.12f, at.w, 0.06f}, "LOCKED", 26);
+        GameObject mark =
+            kit::panel(w, "Locked", level.gameObject(), kit::fill(), kLock, i != 0, 0.8f);
+        kit::label(w, "LockedText", mark, {At::Bottom, 0, 6, 120, 28}, "LOCKED", 18);
         screen.LevelButtons.push_back(level);
 
-        auto& reward = kit::button(
-            w, "Reward" + number, rewards, {at.x + 0.02f, at.y + 0.01f, at.w - 0.04f, 0.07f},
-            "WATCH AD TO UNLOCK", screen, "rewardunlock", {engine::Arg(i)}, false);
+        auto& reward =
+            kit::button(w, "Reward" + number, rewards, {At::TopRight, x, y + 104, 140, 42},
+                        "WATCH AD TO UNLOCK", screen, "rewardunlock", {engine::Arg(i)}, false);
         tint(reward.gameObject(), kReward);
         screen.Buttons.push_back(reward.gameObject());
     }
-    kit::button(w, "Back", ui, {0.02f, 0.86f, 0.1f, 0.1f}, "BACK", screen, "levelback");
+    back(w, ui, screen, "levelback");
 
     screen.loading = loadingPanel(w, ui);
 }

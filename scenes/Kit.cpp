@@ -22,6 +22,67 @@ void place(Visual& v, Rect r) {
     v.rect[2] = r.w;
     v.rect[3] = r.h;
 }
+void place(Visual& v, Place p) {
+    v.shape = Visual::Shape::Rect;
+    v.place.set = true;
+    v.place.anchor = p.at;
+    v.place.x = p.x;
+    v.place.y = p.y;
+    v.place.w = p.w;
+    v.place.h = p.h;
+    v.place.fill = p.fill;
+}
+
+/// Builds a UI element on either kind of placement.
+template <class P>
+GameObject uiObject(World& w, std::string name, GameObject parent, P where, Rgb color, float alpha,
+                    bool active) {
+    GameObject o = w.createObject(std::move(name), parent, active);
+    auto& v = o.add<Visual>();
+    place(v, where);
+    paint(v.color, color, alpha);
+    return o;
+}
+
+template <class P>
+TextLabel& labelAt(World& w, std::string name, GameObject parent, P where, std::string text,
+                   float fontSize) {
+    GameObject o = uiObject(w, std::move(name), parent, where, {0, 0, 0}, 0, true);
+    auto& t = o.add<TextLabel>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    return t;
+}
+
+template <class P>
+Button& buttonAt(World& w, std::string name, GameObject parent, P where, P captionWhere,
+                 float fontSize, std::string caption, Behaviour& target, std::string op,
+                 std::vector<Arg> args, bool active) {
+    GameObject o = uiObject(w, name, parent, where, {0.15f, 0.35f, 0.75f}, 0.95f, active);
+    auto& b = o.add<Button>();
+    bind(b, target, std::move(op), std::move(args));
+    if (!caption.empty()) labelAt(w, name + "Text", o, captionWhere, std::move(caption), fontSize);
+    return b;
+}
+
+template <class P>
+Slider& sliderAt(World& w, std::string name, GameObject parent, P where, float min, float max,
+                 float value, bool active) {
+    GameObject o = uiObject(w, std::move(name), parent, where, {0.9f, 0.8f, 0.1f}, 0.9f, active);
+    auto& s = o.add<Slider>();
+    s.setRange(min, max);
+    s.setValueWithoutNotify(value);
+    return s;
+}
+
+template <class P>
+Image& imageAt(World& w, std::string name, GameObject parent, P where, Rgb color, bool active) {
+    GameObject o = uiObject(w, std::move(name), parent, where, color, 1, active);
+    auto& i = o.add<Image>();
+    paint(i.color, color, 1);
+    return i;
+}
+
 }  // namespace
 
 GameObject node(World& w, std::string name, GameObject parent, Vec3 position, bool active) {
@@ -84,63 +145,59 @@ GameObject canvas(World& w, std::string name) {
 
 GameObject panel(World& w, std::string name, GameObject parent, Rect rect, Rgb color, bool active,
                  float alpha) {
-    GameObject o = w.createObject(std::move(name), parent, active);
-    auto& v = o.add<Visual>();
-    place(v, rect);
-    paint(v.color, color, alpha);
+    return uiObject(w, std::move(name), parent, rect, color, alpha, active);
+}
+
+GameObject panel(World& w, std::string name, GameObject parent, Place where, Rgb color, bool active,
+                 float alpha) {
+    return uiObject(w, std::move(name), parent, where, color, alpha, active);
+}
+
+GameObject modal(World& w, std::string name, GameObject parent, Place where, Rgb color, bool active,
+                 float alpha) {
+    GameObject o = uiObject(w, std::move(name), parent, where, color, alpha, active);
+    o.get<Visual>()->role = UiRole::Modal;
     return o;
 }
 
 TextLabel& label(World& w, std::string name, GameObject parent, Rect rect, std::string text,
                  float fontSize) {
-    GameObject o = w.createObject(std::move(name), parent);
-    auto& v = o.add<Visual>();
-    place(v, rect);
-    v.color[3] = 0;
-    auto& t = o.add<TextLabel>();
-    t.text = std::move(text);
-    t.fontSize = fontSize;
-    return t;
+    return labelAt(w, std::move(name), parent, rect, std::move(text), fontSize);
+}
+
+TextLabel& label(World& w, std::string name, GameObject parent, Place where, std::string text,
+                 float fontSize) {
+    return labelAt(w, std::move(name), parent, where, std::move(text), fontSize);
 }
 
 Button& button(World& w, std::string name, GameObject parent, Rect rect, std::string caption,
                Behaviour& target, std::string op, std::vector<Arg> args, bool active) {
-    GameObject o = w.createObject(name, parent, active);
-    auto& v = o.add<Visual>();
-    place(v, rect);
-    paint(v.color, {0.15f, 0.35f, 0.75f}, 0.95f);
-    auto& b = o.add<Button>();
-    bind(b, target, std::move(op), std::move(args));
-    if (!caption.empty()) {
-        GameObject t = w.createObject(name + "Text", o);
-        auto& tv = t.add<Visual>();
-        place(tv, rect);
-        tv.color[3] = 0;
-        t.add<TextLabel>().text = std::move(caption);
-    }
-    return b;
+    return buttonAt(w, std::move(name), parent, rect, rect, 32, std::move(caption), target,
+                    std::move(op), std::move(args), active);
+}
+
+Button& button(World& w, std::string name, GameObject parent, Place where, std::string caption,
+               Behaviour& target, std::string op, std::vector<Arg> args, bool active) {
+    return buttonAt(w, std::move(name), parent, where, fill(4, 2), 20, std::move(caption), target,
+                    std::move(op), std::move(args), active);
 }
 
 Slider& slider(World& w, std::string name, GameObject parent, Rect rect, float min, float max,
                float value, bool active) {
-    GameObject o = w.createObject(std::move(name), parent, active);
-    auto& v = o.add<Visual>();
-    place(v, rect);
-    paint(v.color, {0.9f, 0.8f, 0.1f}, 0.9f);
-    auto& s = o.add<Slider>();
-    s.setRange(min, max);
-    s.setValueWithoutNotify(value);
-    return s;
+    return sliderAt(w, std::move(name), parent, rect, min, max, value, active);
+}
+
+Slider& slider(World& w, std::string name, GameObject parent, Place where, float min, float max,
+               float value, bool active) {
+    return sliderAt(w, std::move(name), parent, where, min, max, value, active);
 }
 
 Image& image(World& w, std::string name, GameObject parent, Rect rect, Rgb color, bool active) {
-    GameObject o = w.createObject(std::move(name), parent, active);
-    auto& v = o.add<Visual>();
-    place(v, rect);
-    paint(v.color, color, 1);
-    auto& i = o.add<Image>();
-    paint(i.color, color, 1);
-    return i;
+    return imageAt(w, std::move(name), parent, rect, color, active);
+}
+
+Image& image(World& w, std::string name, GameObject parent, Place where, Rgb color, bool active) {
+    return imageAt(w, std::move(name), parent, where, color, active);
 }
 
 AudioSource& audio(GameObject object, std::string clip, bool enabled) {

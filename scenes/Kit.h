@@ -34,6 +34,19 @@ GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, 
 GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
                   std::initializer_list<const char*> params, bool active = true);
 
+/// A UI rectangle anchored on its parent, in dp (see engine::UiPlace): `{At::TopRight, 8, 58,
+/// 56, 48}` hangs a 56x48 rectangle 8 dp from the right and 58 dp from the top.
+using At = engine::UiPlace::Anchor;
+struct Place {
+    At at = At::Center;
+    float x = 0, y = 0, w = 0, h = 0;
+    bool fill = false;
+};
+/// Stretched over the parent less an inset (on the canvas: over the whole screen).
+inline Place fill(float insetX = 0, float insetY = 0) {
+    return {At::Center, insetX, insetY, 0, 0, true};
+}
+
 /// The screen-space root every UI element hangs under.
 GameObject canvas(World& w, std::string name = "Canvas");
 GameObject panel(World& w, std::string name, GameObject parent, Rect rect, Rgb color,
@@ -47,6 +60,21 @@ engine::Button& button(World& w, std::string name, GameObject parent, Rect rect,
 engine::Slider& slider(World& w, std::string name, GameObject parent, Rect rect, float min,
                        float max, float value, bool active = true);
 engine::Image& image(World& w, std::string name, GameObject parent, Rect rect, Rgb color,
+                     bool active = true);
+// The same, anchored; font sizes in dp.
+GameObject panel(World& w, std::string name, GameObject parent, Place place, Rgb color,
+                 bool active = true, float alpha = 0.85f);
+/// A panel that, while open, is drawn above the rest of the screen and takes every touch.
+GameObject modal(World& w, std::string name, GameObject parent, Place place, Rgb color,
+                 bool active = false, float alpha = 0.92f);
+engine::TextLabel& label(World& w, std::string name, GameObject parent, Place place,
+                         std::string text, float fontSize = 20);
+engine::Button& button(World& w, std::string name, GameObject parent, Place place,
+                       std::string caption, engine::Behaviour& target, std::string op,
+                       std::vector<engine::Arg> args = {}, bool active = true);
+engine::Slider& slider(World& w, std::string name, GameObject parent, Place place, float min,
+                       float max, float value, bool active = true);
+engine::Image& image(World& w, std::string name, GameObject parent, Place place, Rgb color,
                      bool active = true);
 engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = true);
 engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);

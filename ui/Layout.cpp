@@ -87,7 +87,10 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
         e.object = o;
         e.parent = uiParent;
         e.kind = kindOf(o, *v);
-        e.touch = e.kind == Kind::Button || e.kind == Kind::Slider || e.kind == Kind::Control;
+        // A read-only gauge is drawn as a slider but does not act on a touch.
+        const engine::Slider* slider = o.get<engine::Slider>().get();
+        e.touch = e.kind == Kind::Button || e.kind == Kind::Control ||
+                  (e.kind == Kind::Slider && slider->interactable);
         if (!v->place.set) {
             // Screen fractions from the bottom left.
             e.rect = {v->rect[0] * full.w, full.h - (v->rect[1] + v->rect[3]) * full.h,

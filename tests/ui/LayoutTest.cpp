@@ -1,0 +1,161 @@
+// Every screen at the five checked displays, as it starts and with each panel open: no
+// usable control under an ad placement or on another control, open panels drawn above and
+// taking the touches, every text inside its box.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Layout.h"
+#include "ui/Layout.h"
+
+namespace {
+
+using app::LayoutLine;
+using app::LayoutState;
+
+std::string where(const LayoutState& s) {
+    std::string open;
+    for (const std::string& p : s.open) open += (open.empty() ? "" : ",") + p;
+    return s.scene + " at " + s.screen.name() + " (open: " + (open.empty() ? "none" : open) + ")";
+}
+
+bool partOf(const std::string& path, const std::string& ancestor) {
+    return path == ancestor || path.rfind(ancestor + "/", 0) == 0;
+}
+
+/// Every fault of one state, one line each, naming the objects.
+std::vector<std::string> faults(const LayoutState& s) {
+    std::vector<std::string> out;
+    const ui::Box screen{0, 0, float(s.screen.width), float(s.screen.height)};
+    const ui::Box safe = s.screen.safeArea();
+    std::vector<ui::Box> ads;
+    for (const LayoutLine& l : s.lines)
+        if (l.kind == "ad") ads.push_back(l.rect);
+    // A panel may bring the medium rectangle with it whichever way it was opened: controls
+    // on an open panel keep clear of its place too.
+    if (!s.open.empty()) ads.push_back(s.screen.mrec());
+    std::string top = s.open.empty() ? "" : s.open.back();
+    int topIndex = -1;
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        if (s.lines[i].path == top) topIndex = int(i);
+
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const LayoutLine& a = s.lines[i];
+        if (a.kind == "ad") continue;
+        if (!a.rect.inside(screen, 1)) out.push_back(a.path + " lies off the screen");
+        if (!a.fits) out.push_back(a.path + ": its text does not fit its box");
+        if (a.touch != (a.kind == "button" || a.kind == "slider" || a.kind == "control") && a.touch)
+            out.push_back(a.path + " takes touches but is a " + a.kind);
+        if (!top.empty() && a.blocked == partOf(a.path, top))
+            out.push_back(a.path +
+                          (a.blocked ? " is blocked inside " : " is not blocked outside ") + top);
+        if (!top.empty() && !partOf(a.path, top) && int(i) > topIndex &&
+            a.rect.overlaps(s.lines[size_t(topIndex)].rect))
+            out.push_back(a.path + " is drawn over the open panel " + top);
+        if (!a.touch || a.blocked) continue;
+        if (!a.rect.inside(safe, 1)) out.push_back(a.path + " lies outside the safe area");
+        if (!top.empty() && !a.rect.inside(s.lines[size_t(topIndex)].rect, 1))
+            out.push_back(a.path + " sticks out of its open panel " + top);
+        for (const ui::Box& ad : ads)
+            if (a.rect.overlaps(ad)) out.push_back(a.path + " lies under an ad placement");
+        for (size_t j = i + 1; j < s.lines.size(); ++j) {
+            const LayoutLine& b = s.lines[j];
+            if (!b.touch || b.blocked || partOf(a.path, b.path) || partOf(b.path, a.path)) continue;
+            if (a.rect.overlaps(b.rect)) out.push_back(a.path + " overlaps " + b.path);
+        }
+    }
+    return out;
+}
+
+class EveryScreen : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryScreen, LaysOutCleanlyAtEveryCheckedSize) {
+    for (const ui::Screen& screen : ui::kCheckedScreens) {
+        std::string error;
+        std::vector<LayoutState> states = app::layoutScene(GetParam(), screen, true, &error);
+        ASSERT_FALSE(states.empty()) << error;
+        for (const LayoutState& s : states) {
+            EXPECT_FALSE(s.lines.empty()) << where(s);
+            for (const std::string& f : faults(s)) ADD_FAILURE() << where(s) << ": " << f;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, EveryScreen, testing::ValuesIn(app::layoutSceneNames()),
+                         [](const auto& info) { return info.param; });
+
+// The checker itself: a state with the faults it must find.
+TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
+    LayoutState s;
+    s.scene = "Fixture";
+    s.screen = {844, 390, 1};
+    s.lines = {{"/Canvas/A", "button", {100, 100, 50, 50}, true, false, true},
+               {"/Canvas/A/Text", "label", {100, 100, 50, 50}, false, false, false},
+               {"/Canvas/B", "button", {120, 120, 50, 50}, true, false, true},
+               {"/Canvas/C", "slider", {700, 10, 60, 20}, true, false, true},
+               {"banner", "ad", s.screen.banner(), false, false, true}};
+    std::vector<std::string> found = faults(s);
+    auto has = [&](const std::string& text) {
+        for (const std::string& f : found)
+            if (f == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("/Canvas/A overlaps /Canvas/B"));
+    EXPECT_TRUE(has("/Canvas/A/Text: its text does not fit its box"));
+    EXPECT_TRUE(has("/Canvas/C lies under an ad placement"));
+    EXPECT_EQ(found.size(), 3u);
+
+    // Open a panel: what lies outside must be blocked, and the panel drawn last.
+    s.open = {"/Canvas/Panel"};
+    s.lines.insert(s.lines.begin(),
+                   {"/Canvas/Panel", "panel", {80, 80, 300, 200}, false, false, true});
+    found = faults(s);
+    EXPECT_TRUE(has("/Canvas/A is not blocked outside /Canvas/Panel"));
+    EXPECT_TRUE(has("/Canvas/B is drawn over the open panel /Canvas/Panel"));
+}
+
+TEST(LayoutPrint, OneJsonObjectPerLineWithEveryField) {
+    std::string error;
+    std::vector<LayoutState> states = app::layoutScene("MainMenu", {2532, 1170, 3}, false, &error);
+    ASSERT_EQ(states.size(), 1u) << error;
+    std::ostringstream out;
+    app::printLayout(states[0], out);
+    std::string first = out.str().substr(0, out.str().find('\n'));
+    EXPECT_EQ(first.rfind("{\"scene\": \"MainMenu\", \"size\": [2532, 1170], \"open\": [], "
+                          "\"path\": \"/Canvas\", \"kind\": \"panel\", \"rect\": [0, 0, 2532, "
+                          "1170], \"touch\": false, \"blocked\": false, \"fits\": true}",
+                          0),
+              0u)
+        << first;
+    EXPECT_NE(
+        out.str().find("\"path\": \"banner\", \"kind\": \"ad\", \"rect\": [1440, 0, 960, 150]"),
+        std::string::npos)
+        << out.str();
+    EXPECT_TRUE(app::layoutScene("NoSuchScene", {}, false, &error).empty());
+    EXPECT_EQ(error, "no scene named NoSuchScene");
+}
+
+TEST(ScreenParse, SizesAndDensities) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+        float density;
+    };
+    const Case cases[] = {
+        {"1280x720", true, 1280, 720, 1}, {"2400x1080@2.75", true, 2400, 1080, 2.75f},
+        {"844x390@3", true, 844, 390, 3}, {"844x", false, 0, 0, 0},
+        {"x390", false, 0, 0, 0},         {"844x390@", false, 0, 0, 0},
+        {"844x390@0", false, 0, 0, 0},    {"10x10", false, 0, 0, 0},
+        {"844x390@3x", false, 0, 0, 0},   {"-844x390", false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        auto s = ui::Screen::parse(c.text);
+        ASSERT_EQ(s.has_value(), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(s->width, c.w) << c.text;
+        EXPECT_EQ(s->height, c.h) << c.text;
+        EXPECT_FLOAT_EQ(s->density, c.density) << c.text;
+    }
+}
+
+}  // namespace
