@@ -10,6 +10,7 @@
 #include "client/InputRouter.h"
 #include "client/Renderer.h"
 #include "client/Sound.h"
+#include "client/UiRenderer.h"
 
 namespace client {
 
@@ -50,6 +51,7 @@ struct App::Impl {
     SDL_Window*& window = holder.window;
     SDL_GLContext& gl = holder.gl;
     Renderer renderer;
+    UiRenderer ui;
     Sound sound;
     std::unique_ptr<InputRouter> input;
     bool running = true;
@@ -95,7 +97,7 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     }
     a.swapInterval = SDL_GL_SetSwapInterval(1) == 0;
     std::string error;
-    if (!a.renderer.init(options_.fontPath, &error)) {
+    if (!a.renderer.init(options_.fontPath, &error) || !a.ui.init(options_.fontPath, &error)) {
         err << "pillion: " << error << "\n";
         return false;
     }
@@ -121,14 +123,15 @@ bool App::iterate() {
             world_.applicationPause(true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             world_.applicationPause(false);
-        a.input->handle(e, a.window, a.renderer.hits(), w, h);
+        a.input->handle(e, a.window, a.ui.hits(), w, h);
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
     }
 
     // Game time follows the real clock in whole frames; a stall longer than the catch-up
     // allowance is dropped.
     Uint64 now = SDL_GetPerformanceCounter();
-    a.accrued += double(now - a.lastCounter) / double(SDL_GetPerformanceFrequency());
+    double elapsed = double(now - a.lastCounter) / double(SDL_GetPerformanceFrequency());
+    a.accrued += elapsed;
     a.lastCounter = now;
     a.accrued = std::min(a.accrued, kMaxCatchUp * kFrameSeconds);
     bool last = false;
@@ -143,15 +146,12 @@ bool App::iterate() {
     a.sound.update(world_);
 
     a.renderer.draw(world_, w, h);
-    float H = float(h), W = float(w);
-    if (ads_.bannerVisible && ads_.bannerVisible())
-        a.renderer.drawAdView(w, h, W - 468 * H / 720, H - 60 * H / 720, 468 * H / 720,
-                              60 * H / 720, "TEST BANNER AD");
-    if (ads_.mrecVisible && ads_.mrecVisible())
-        a.renderer.drawAdView(w, h, 0, 0, 300 * H / 720, 250 * H / 720, "TEST MREC AD");
-    std::string shown = ads_.showing();
-    if (!shown.empty())
-        a.renderer.drawCard(w, h, "TEST AD (" + shown + ")", "Simulated ad network - tap to close");
+    int ww, wh;
+    SDL_GetWindowSize(a.window, &ww, &wh);
+    ui::Screen screen{w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f};
+    a.ui.draw(world_, screen, float(elapsed));
+    a.ui.drawAds(screen, ads_.bannerVisible && ads_.bannerVisible(),
+                 ads_.mrecVisible && ads_.mrecVisible(), ads_.showing());
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
         if (!options_.screenshot.empty() && !writePpm(options_.screenshot, w, h))
             failure_ = "cannot write the screenshot " + options_.screenshot;

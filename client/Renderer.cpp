@@ -351,34 +351,6 @@ void Renderer::draw(engine::World& world, int width, int height) {
         glBindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
-
-    // Screen space, in scene order.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(r.uiProgram);
-    glUniform2f(glGetUniformLocation(r.uiProgram, "uScreen"), float(width), float(height));
-    hits_.clear();
-    float W = float(width), H = float(height);
-    for (GameObject o : objects) {
-        engine::Visual* v = o.get<engine::Visual>().get();
-        if (!v || v->shape != engine::Visual::Shape::Rect || !o.activeInHierarchy()) continue;
-        float x = v->rect[0] * W, y = v->rect[1] * H, w = v->rect[2] * W, h = v->rect[3] * H;
-        if (engine::Image* img = o.get<engine::Image>().get()) {
-            float dim[4] = {img->color[0] * 0.3f, img->color[1] * 0.3f, img->color[2] * 0.3f, 0.6f};
-            if (img->fillAmount < 1) r.fill(x, y, w, h, dim);
-            r.fill(x, y, w * img->fillAmount, h, img->color);
-        } else if (engine::Slider* s = o.get<engine::Slider>().get()) {
-            float back[4] = {0.1f, 0.1f, 0.1f, 0.8f};
-            r.fill(x, y, w, h, back);
-            float span = s->maxValue() - s->minValue();
-            float f = span > 0 ? (s->value() - s->minValue()) / span : 0;
-            r.fill(x, y, w * f, h, v->color);
-        } else if (v->color[3] > 0) {
-            r.fill(x, y, w, h, v->color);
-        }
-        if (engine::TextLabel* t = o.get<engine::TextLabel>().get(); t && t->enabled)
-            r.text(t->text, x + w / 2, y + h / 2, t->fontSize * H / 720, t->color, w * 0.95f);
-        hits_.push_back({o, x, y, w, h});
-    }
 }
 
 void Renderer::drawCard(int width, int height, const std::string& title, const std::string& line) {

@@ -39,16 +39,16 @@ GameObject previewModel(engine::World& w, int index, GameObject parent, Rgb colo
 /// A captioned bar: a dark track with the fillable image over it.
 engine::Ref<engine::Image> bar(engine::World& w, GameObject parent, const std::string& name,
                                const std::string& caption, float y) {
-    kit::label(w, name + "Caption", parent, {0.03f, y, 0.12f, 0.05f}, caption, 22);
-    kit::image(w, name + "Track", parent, {0.15f, y + 0.01f, 0.15f, 0.03f}, kBarBack);
-    return kit::image(w, name + "Bar", parent, {0.15f, y + 0.01f, 0.15f, 0.03f}, kBarFill);
+    kit::label(w, name + "Caption", parent, {kit::At::TopLeft, 6, y, 92, 24}, caption, 14);
+    kit::image(w, name + "Track", parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, kBarBack);
+    return kit::image(w, name + "Bar", parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, kBarFill);
 }
 
 /// A read-only gauge: the screen writes its value, the player cannot drag it.
 engine::Ref<engine::Slider> gauge(engine::World& w, GameObject parent, const std::string& name,
                                   const std::string& caption, float y) {
-    kit::label(w, name + "Caption", parent, {0.7f, y, 0.12f, 0.05f}, caption, 22);
-    auto& s = kit::slider(w, name, parent, {0.82f, y + 0.01f, 0.15f, 0.03f}, 0, 100, 0);
+    kit::label(w, name + "Caption", parent, {kit::At::TopLeft, 6, y, 92, 24}, caption, 14);
+    auto& s = kit::slider(w, name, parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, 0, 100, 0);
     s.interactable = false;
     return s;
 }
@@ -82,44 +82,49 @@ void buildPlayerSelection(engine::World& w) {
 
     // ---- Screen ----
     GameObject ui = kit::canvas(w);
-    kit::label(w, "Title", ui, {0.3f, 0.86f, 0.4f, 0.1f}, "SELECT BIKE", 52);
+    using kit::At;
+    kit::button(w, "Back", ui, {At::TopLeft, 8, 8, 104, 44}, "BACK", screen, "Back");
+    kit::label(w, "Title", ui, {At::TopLeft, 124, 8, 300, 44}, "SELECT BIKE", 30);
+    kit::label(w, "EarningsCaption", ui, {At::TopRight, 112, 58, 110, 28}, "EARNINGS", 16);
+    screen.totalEarninig = kit::label(w, "Earnings", ui, {At::TopRight, 8, 58, 100, 28}, "0", 20);
 
-    // Dragging sideways over the preview turns the bikes on the turntable.
+    // Dragging sideways over the preview turns the bikes on the turntable; the arrows stand
+    // either side of it, clear of the statistics and the gauges.
     GameObject turnArea =
-        kit::panel(w, "RotateArea", ui, {0.32f, 0.25f, 0.36f, 0.55f}, kPanel, true, 0);
+        kit::panel(w, "RotateArea", ui, {At::Center, 0, 0, 156, 200}, kPanel, true, 0);
+    turnArea.get<engine::Visual>()->role = engine::UiRole::DragArea;
     turnArea.add<RotatePlayer>().player = screen.players;
-
-    GameObject stats = kit::panel(w, "Stats", ui, {0.02f, 0.35f, 0.3f, 0.35f}, kPanel, true, 0.6f);
-    screen.speed = bar(w, stats, "Speed", "SPEED", 0.62f);
-    screen.handle = bar(w, stats, "Handling", "HANDLING", 0.54f);
-    screen.grip = bar(w, stats, "Grip", "GRIP", 0.46f);
-    screen.brake = bar(w, stats, "Brake", "BRAKE", 0.38f);
-
-    GameObject gauges = kit::panel(w, "Gauges", ui, {0.68f, 0.4f, 0.3f, 0.3f}, kPanel, true, 0.6f);
-    screen.speedslider = gauge(w, gauges, "SpeedGauge", "SPEED", 0.6f);
-    screen.Handlingslider = gauge(w, gauges, "HandlingGauge", "HANDLING", 0.52f);
-    screen.Boostslider = gauge(w, gauges, "BoostGauge", "BOOST", 0.44f);
-
-    kit::label(w, "PriceCaption", ui, {0.4f, 0.18f, 0.1f, 0.05f}, "PRICE", 24);
-    screen.price = kit::label(w, "Price", ui, {0.5f, 0.18f, 0.1f, 0.05f}, "0", 28);
-    kit::label(w, "EarningsCaption", ui, {0.76f, 0.88f, 0.12f, 0.05f}, "EARNINGS", 24);
-    screen.totalEarninig = kit::label(w, "Earnings", ui, {0.88f, 0.88f, 0.1f, 0.05f}, "0", 28);
-
     screen.previousB =
-        kit::button(w, "Previous", ui, {0.22f, 0.45f, 0.08f, 0.12f}, "<", screen, "Previous")
+        kit::button(w, "Previous", ui, {At::Center, -112, 0, 56, 72}, "<", screen, "Previous")
             .gameObject();
     screen.nextB =
-        kit::button(w, "Next", ui, {0.7f, 0.45f, 0.08f, 0.12f}, ">", screen, "Next").gameObject();
+        kit::button(w, "Next", ui, {At::Center, 112, 0, 56, 72}, ">", screen, "Next").gameObject();
+
+    GameObject stats = kit::panel(w, "Stats", ui, {At::Left, 0, -20, 220, 132}, kPanel, true, 0.6f);
+    screen.speed = bar(w, stats, "Speed", "SPEED", 6);
+    screen.handle = bar(w, stats, "Handling", "HANDLING", 36);
+    screen.grip = bar(w, stats, "Grip", "GRIP", 66);
+    screen.brake = bar(w, stats, "Brake", "BRAKE", 96);
+
+    GameObject gauges =
+        kit::panel(w, "Gauges", ui, {At::Right, 0, -20, 220, 102}, kPanel, true, 0.6f);
+    screen.speedslider = gauge(w, gauges, "SpeedGauge", "SPEED", 6);
+    screen.Handlingslider = gauge(w, gauges, "HandlingGauge", "HANDLING", 36);
+    screen.Boostslider = gauge(w, gauges, "BoostGauge", "BOOST", 66);
+
+    // Play and its rewarded unlock share a place (one shows at a time), right of the
+    // medium rectangle that comes with the loading panel.
+    kit::label(w, "PriceCaption", ui, {At::BottomRight, 112, 20, 80, 28}, "PRICE", 16);
+    screen.price = kit::label(w, "Price", ui, {At::BottomRight, 8, 20, 100, 28}, "0", 20);
     screen.play =
-        kit::button(w, "PlayButton", ui, {0.42f, 0.04f, 0.16f, 0.11f}, "PLAY", screen, "Play")
+        kit::button(w, "PlayButton", ui, {At::Bottom, 60, 12, 190, 52}, "PLAY", screen, "Play")
             .gameObject();
-    screen.buy = kit::button(w, "Unlock", ui, {0.42f, 0.04f, 0.16f, 0.11f}, "WATCH AD TO UNLOCK",
+    screen.buy = kit::button(w, "Unlock", ui, {At::Bottom, 60, 12, 190, 52}, "WATCH AD TO UNLOCK",
                              screen, "UnLockPlayer", {}, false)
                      .gameObject();
-    kit::button(w, "Back", ui, {0.02f, 0.86f, 0.1f, 0.1f}, "BACK", screen, "Back");
 
-    screen.loading = kit::panel(w, "Loading", ui, {0, 0, 1, 1}, kPanel, false, 0.92f);
-    kit::label(w, "LoadingText", screen.loading, {0.3f, 0.45f, 0.4f, 0.1f}, "Loading...", 44);
+    screen.loading = kit::modal(w, "Loading", ui, kit::fill(), kPanel, false, 0.92f);
+    kit::label(w, "LoadingText", screen.loading, {At::Center, 0, 0, 260, 50}, "Loading...", 30);
 }
 
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include "career/Nudges.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
+#include "scenes/Hud.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -95,10 +96,6 @@ GameObject buildTown(engine::World& w) {
         }
     }
     return town;
-}
-
-engine::Activator& activator(GameObject panel) {
-    return panel.add<engine::Activator>();
 }
 
 /// Where a level's client waits: the one pick-up zone of the scene moves there when the
@@ -228,59 +225,23 @@ void buildGamePlay(engine::World& w) {
         .add<lvl2trigger1>();
 
     // ---- Screen ----
-    GameObject ui = kit::canvas(w);
-    gc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
-    gc.timerTxT = kit::label(w, "Timer", gc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
-    // The riding controls: each holds its input axis while pressed.
-    kit::ridingControls(w, gc.playerUI);
-    auto& mobile = kit::button(w, "Phone", gc.playerUI, {0.02f, 0.75f, 0.1f, 0.15f}, "PHONE", gc,
-                               "mobilebutton");
-    gc.mobile = mobile.gameObject();
-
-    GameObject pausePanel =
-        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
-    auto& pauseShow = activator(pausePanel);
-    auto& pause =
-        kit::button(w, "Pause", gc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", gc, "timestop");
-    kit::bind(pause, pauseShow, "Show");
-    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.55f, 0.3f, 0.1f}, "RESUME", gc,
-                               "timeresume");
-    kit::bind(resume, pauseShow, "Hide");
-    kit::button(w, "Restart", pausePanel, {0.35f, 0.42f, 0.3f, 0.1f}, "RESTART", gc, "restart");
-    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", gc, "Home");
-
-    gc.Instructionpanel =
-        kit::panel(w, "InstructionPanel", ui, {0.2f, 0.3f, 0.6f, 0.4f}, kPanel, false);
-    gc.instruction =
-        kit::label(w, "Instruction", gc.Instructionpanel, {0.22f, 0.45f, 0.56f, 0.2f}, "", 26);
-    auto& closeInstruction = activator(gc.Instructionpanel);
-    auto& ok = kit::button(w, "Ok", gc.Instructionpanel, {0.42f, 0.32f, 0.16f, 0.1f}, "OK", gc,
-                           "timeresume");
-    kit::bind(ok, closeInstruction, "Hide");
-
-    gc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "CompleteTitle", gc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE",
-               44);
-    kit::button(w, "Next", gc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", gc, "next");
-    kit::button(w, "Restart", gc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", gc,
-                "restart");
-    kit::button(w, "Home", gc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", gc, "Home");
-
-    gc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "FailedTitle", gc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "TIME UP", 44);
-    kit::button(w, "Restart", gc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", gc, "restart");
-    kit::button(w, "Home", gc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", gc, "Home");
-
-    gc.Slider1 = kit::panel(w, "PickupBar", ui, {0.3f, 0.8f, 0.4f, 0.05f}, kPanel, false);
-    gc.Slider = kit::slider(w, "Progress", gc.Slider1, {0.3f, 0.8f, 0.4f, 0.05f}, 0, 200, 0);
+    HudOptions screen;
+    screen.controller = &gc;
+    screen.career = true;
+    screen.failedTitle = "TIME UP";
+    Hud hud = buildHud(w, screen);
+    gc.playerUI = hud.playerUI;
+    gc.timerTxT = hud.timer;
+    gc.mobile = hud.phone;
+    gc.Instructionpanel = hud.instructionPanel;
+    gc.instruction = hud.instruction;
+    gc.levelComplete = hud.levelComplete;
+    gc.levelFailed = hud.levelFailed;
+    gc.Slider1 = hud.pickupBar;
+    gc.Slider = hud.progress;
     gc.value = 2;
-
-    gc.loadingads = kit::panel(w, "LoadingAds", ui, {0, 0, 1, 1}, kPanel, false, 0.6f);
-    kit::label(w, "LoadingText", gc.loadingads, {0.3f, 0.45f, 0.4f, 0.1f}, "Loading...", 40);
-
-    auto& fade = kit::image(w, "Fade", ui, {0, 0, 1, 1}, {0, 0, 0}, false);
-    gc.img = fade.gameObject();
-    kit::animator(gc.img, {"Fade"});
+    gc.loadingads = hud.loadingAds;
+    gc.img = hud.fade;
 }
 
 }  // namespace scenes

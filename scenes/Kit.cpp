@@ -218,21 +218,31 @@ void ridingControls(World& w, GameObject playerUI, bool lean) {
         const char* name;
         const char* axis;
         float value;
-        Rect rect;
+        Place place;
         Rgb color;
+        const char* icon;
     };
+    // Thumb-sized: steering under the left thumb, throttle and brake under the right, the
+    // lean pair above them.
     const Rgb grey{0.3f, 0.3f, 0.35f};
     const Spec specs[] = {
-        {"Accelerate", "throttle", 1, {0.86f, 0.05f, 0.12f, 0.2f}, {0.1f, 0.6f, 0.2f}},
-        {"Brake", "brake", 1, {0.72f, 0.05f, 0.12f, 0.2f}, {0.7f, 0.15f, 0.1f}},
-        {"Left", "steer", -1, {0.02f, 0.05f, 0.12f, 0.2f}, grey},
-        {"Right", "steer", 1, {0.16f, 0.05f, 0.12f, 0.2f}, grey},
-        {"LeanBack", "lean", -1, {0.72f, 0.28f, 0.12f, 0.15f}, grey},
-        {"LeanForward", "lean", 1, {0.86f, 0.28f, 0.12f, 0.15f}, grey},
+        {"Accelerate",
+         "throttle",
+         1,
+         {At::BottomRight, 8, 8, 92, 112},
+         {0.1f, 0.6f, 0.2f},
+         "throttle"},
+        {"Brake", "brake", 1, {At::BottomRight, 108, 8, 92, 92}, {0.7f, 0.15f, 0.1f}, "brake"},
+        {"Left", "steer", -1, {At::BottomLeft, 8, 8, 92, 92}, grey, "left"},
+        {"Right", "steer", 1, {At::BottomLeft, 108, 8, 92, 92}, grey, "right"},
+        {"LeanBack", "lean", -1, {At::BottomRight, 108, 108, 92, 60}, grey, "lean_back"},
+        {"LeanForward", "lean", 1, {At::BottomRight, 8, 128, 92, 60}, grey, "lean_forward"},
     };
     for (const Spec& s : specs) {
         if (!lean && std::string_view(s.axis) == "lean") continue;
-        auto& control = panel(w, s.name, playerUI, s.rect, s.color).add<engine::Control>();
+        GameObject o = panel(w, s.name, playerUI, s.place, s.color, true, 0.7f);
+        o.get<Visual>()->icon = s.icon;
+        auto& control = o.add<engine::Control>();
         control.axis = s.axis;
         control.value = s.value;
     }

@@ -5,6 +5,7 @@
 #include "frontend/FrontendTypes.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
+#include "platform/TextMirror.h"
 #include "progress/Gamemanager.h"
 #include "race/RaceTypes.h"
 #include "riding/Motorbike.h"
@@ -39,6 +40,7 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<AdManager>();
     r.add<Initilize>();
     r.add<engine::Activator>();
+    r.add<engine::TextMirror>();
     r.add<Motorbike>();
     r.add<engine::Relocator>();
     registerCareerTypes(r);

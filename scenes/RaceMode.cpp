@@ -9,6 +9,7 @@
 #include "platform/Activator.h"
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
+#include "scenes/Hud.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -259,44 +260,18 @@ void buildRaceMode(engine::World& w) {
     }
 
     // ---- Screen ----
-    GameObject ui = kit::canvas(w);
-    GameObject hud = kit::panel(w, "Hud", ui, {0, 0, 1, 1}, kPanel, true, 0);
-    kit::label(w, "LapCaption", hud, {0.02f, 0.88f, 0.08f, 0.08f}, "LAP", 32);
-    rc.Laps = kit::label(w, "Laps", hud, {0.1f, 0.88f, 0.05f, 0.08f}, "0", 40);
-    kit::label(w, "LapSeparator", hud, {0.15f, 0.88f, 0.02f, 0.08f}, "/", 40);
-    rc.TotalLaps = kit::label(w, "TotalLaps", hud, {0.17f, 0.88f, 0.05f, 0.08f}, "0", 40);
-
-    auto& countdown = kit::label(w, "Countdown", hud, {0.4f, 0.45f, 0.2f, 0.15f}, "READY", 96);
-    kit::audio(countdown.gameObject(), "countdown", false);
-    rc.timecount = countdown;
-
-    rc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, false, 0);
-    // The riding controls: each holds its input axis while pressed.
-    kit::ridingControls(w, rc.playerUI);
-
-    GameObject pausePanel =
-        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
-    auto& pauseShow = pausePanel.add<engine::Activator>();
-    // On the always-shown display, so the countdown can be paused too.
-    auto& pause = kit::button(w, "Pause", hud, {0.9f, 0.88f, 0.08f, 0.1f}, "II", rc, "timestop");
-    kit::bind(pause, pauseShow, "Show");
-    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.55f, 0.3f, 0.1f}, "RESUME", rc,
-                               "timeresume");
-    kit::bind(resume, pauseShow, "Hide");
-    kit::button(w, "Restart", pausePanel, {0.35f, 0.42f, 0.3f, 0.1f}, "RESTART", rc, "restart");
-    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", rc, "Home");
-
-    rc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "CompleteTitle", rc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "YOU WIN", 44);
-    kit::button(w, "Next", rc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", rc, "next");
-    kit::button(w, "Restart", rc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", rc,
-                "restart");
-    kit::button(w, "Home", rc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", rc, "Home");
-
-    rc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "FailedTitle", rc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "YOU LOSE", 44);
-    kit::button(w, "Restart", rc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", rc, "restart");
-    kit::button(w, "Home", rc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", rc, "Home");
+    HudOptions screen;
+    screen.controller = &rc;
+    screen.race = true;
+    screen.completeTitle = "YOU WIN";
+    screen.failedTitle = "YOU LOSE";
+    Hud hud = buildHud(w, screen);
+    rc.Laps = hud.laps;
+    rc.TotalLaps = hud.totalLaps;
+    rc.timecount = hud.countdown;
+    rc.playerUI = hud.playerUI;
+    rc.levelComplete = hud.levelComplete;
+    rc.levelFailed = hud.levelFailed;
 }
 
 }  // namespace scenes

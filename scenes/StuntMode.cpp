@@ -7,6 +7,7 @@
 
 #include "platform/Activator.h"
 #include "riding/Motorbike.h"
+#include "scenes/Hud.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 #include "stunt/BikeChange.h"
@@ -204,10 +205,6 @@ void rideSwapVehicles(GameObject bike, const StuntController& sc) {
     }
 }
 
-engine::Activator& activator(GameObject panel) {
-    return panel.add<engine::Activator>();
-}
-
 }  // namespace
 
 void buildStuntMode(engine::World& w) {
@@ -306,46 +303,19 @@ void buildStuntMode(engine::World& w) {
     }
 
     // ---- Screen ----
-    GameObject ui = kit::canvas(w);
-    sc.playerUI = kit::panel(w, "PlayerUI", ui, {0, 0, 1, 1}, kPanel, true, 0);
-    sc.timerTxT = kit::label(w, "Timer", sc.playerUI, {0.42f, 0.9f, 0.16f, 0.08f}, "00: 00", 40);
-    // The riding controls: each holds its input axis while pressed.
-    kit::ridingControls(w, sc.playerUI, true);
-
-    GameObject pausePanel =
-        kit::panel(w, "PausePanel", ui, {0.3f, 0.25f, 0.4f, 0.5f}, kPanel, false);
-    auto& pauseShow = activator(pausePanel);
-    kit::label(w, "PauseTitle", pausePanel, {0.35f, 0.66f, 0.3f, 0.08f}, "PAUSED", 40);
-    auto& pause =
-        kit::button(w, "Pause", sc.playerUI, {0.9f, 0.88f, 0.08f, 0.1f}, "II", sc, "timestop");
-    kit::bind(pause, pauseShow, "Show");
-    auto& resume = kit::button(w, "Resume", pausePanel, {0.35f, 0.53f, 0.3f, 0.1f}, "RESUME", sc,
-                               "timeresume");
-    kit::bind(resume, pauseShow, "Hide");
-    kit::button(w, "Restart", pausePanel, {0.35f, 0.41f, 0.3f, 0.1f}, "RESTART", sc, "restart");
-    kit::button(w, "Home", pausePanel, {0.35f, 0.29f, 0.3f, 0.1f}, "HOME", sc, "Home");
-
-    sc.levelComplete = kit::panel(w, "LevelComplete", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "CompleteTitle", sc.levelComplete, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL COMPLETE",
-               44);
-    kit::button(w, "Next", sc.levelComplete, {0.35f, 0.48f, 0.3f, 0.1f}, "NEXT", sc, "next");
-    kit::button(w, "Restart", sc.levelComplete, {0.35f, 0.36f, 0.3f, 0.1f}, "RESTART", sc,
-                "restart");
-    kit::button(w, "Home", sc.levelComplete, {0.35f, 0.24f, 0.3f, 0.1f}, "HOME", sc, "Home");
-
-    sc.levelFailed = kit::panel(w, "LevelFailed", ui, {0.25f, 0.2f, 0.5f, 0.6f}, kPanel, false);
-    kit::label(w, "FailedTitle", sc.levelFailed, {0.3f, 0.65f, 0.4f, 0.1f}, "LEVEL FAILED", 44);
-    kit::button(w, "Restart", sc.levelFailed, {0.35f, 0.45f, 0.3f, 0.1f}, "RESTART", sc, "restart");
-    kit::button(w, "Home", sc.levelFailed, {0.35f, 0.32f, 0.3f, 0.1f}, "HOME", sc, "Home");
-
-    sc.Slider1 = kit::panel(w, "PickupBar", ui, {0.3f, 0.8f, 0.4f, 0.05f}, kPanel, false);
-    sc.Slider = kit::slider(w, "Progress", sc.Slider1, {0.3f, 0.8f, 0.4f, 0.05f}, 0, 200, 0);
+    HudOptions screen;
+    screen.controller = &sc;
+    screen.lean = true;
+    Hud hud = buildHud(w, screen);
+    sc.playerUI = hud.playerUI;
+    sc.timerTxT = hud.timer;
+    sc.levelComplete = hud.levelComplete;
+    sc.levelFailed = hud.levelFailed;
+    sc.Slider1 = hud.pickupBar;
+    sc.Slider = hud.progress;
     // Full after two seconds in the zone (100 physics steps).
     sc.value = 2;
-
-    auto& fade = kit::image(w, "Fade", ui, {0, 0, 1, 1}, {0, 0, 0}, false);
-    sc.img = fade.gameObject();
-    kit::animator(sc.img, {"Fade"});
+    sc.img = hud.fade;
 }
 
 }  // namespace scenes

@@ -59,6 +59,12 @@ Box place(const UiPlace& p, const Box& parent, float unit) {
             along(parent.y, parent.h, h, p.y * unit, kSideY[a]), w, h};
 }
 
+Box intersect(const Box& a, const Box& b) {
+    float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    return {x, y, std::max(0.0f, std::min(a.right(), b.right()) - x),
+            std::max(0.0f, std::min(a.bottom(), b.bottom()) - y)};
+}
+
 }  // namespace
 
 void Layout::compute(const engine::World& world, const Screen& screen) {
@@ -97,10 +103,14 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
                       v->rect[2] * full.w, v->rect[3] * full.h};
         } else {
             bool onCanvas = uiParent < 0 || elements_[size_t(uiParent)].parent < 0;
-            Box within = uiParent < 0 ? full : elements_[size_t(uiParent)].rect;
-            if (onCanvas) within = v->place.fill ? full : safe;
+            Box within = uiParent < 0 ? safe : elements_[size_t(uiParent)].content;
+            if (onCanvas && v->place.fill) within = full;
             e.rect = place(v->place, within, unit);
         }
+        e.content = e.rect;
+        if (uiParent < 0 || (v->place.set && v->place.fill &&
+                             (uiParent < 0 || elements_[size_t(uiParent)].parent < 0)))
+            e.content = intersect(e.rect, safe);
         if (const engine::TextLabel* t = o.get<engine::TextLabel>().get();
             t && t->enabled && !t->text.empty()) {
             float pad = 2 * unit;

@@ -17,6 +17,9 @@ struct Element {
     engine::GameObject object;
     Kind kind = Kind::Panel;
     Box rect;
+    /// Where its children anchor: its rectangle, but within the safe area for the canvas
+    /// and for what fills the whole screen.
+    Box content;
     /// The nearest UI ancestor's index, or -1.
     int parent = -1;
     /// Acts on a touch: buttons, sliders, riding controls and drag areas.

@@ -1,0 +1,364 @@
+#include "client/UiRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Control.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace client {
+
+namespace {
+
+const char* kVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aText;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vText;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vText = aText;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+})";
+const char* kFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in float vText;
+uniform sampler2D uFont;
+out vec4 outColor;
+void main() {
+    float a = vText > 0.5 ? texture(uFont, vUv).r : 1.0;
+    outColor = vec4(vColor.rgb, vColor.a * a);
+})";
+
+constexpr int kFloats = 9;  // x, y, u, v, r, g, b, a, text
+constexpr int kAtlas = 512;
+constexpr float kBaked = 32;
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+GLuint shader(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    return ok ? s : 0;
+}
+
+}  // namespace
+
+struct UiRenderer::Impl {
+    GLuint program = 0, vao = 0, vbo = 0, font = 0;
+    GLint uScreen = -1;
+    size_t capacity = 0;  // floats the GL buffer holds
+    std::vector<float> verts;
+    stbtt_bakedchar glyphs[96];
+    ui::Font metrics;
+    ui::Layout layout{metrics};
+    float fade = 0;
+    std::string lastFullScreen;
+    float fullScreenSeconds = 0;
+    float clock = 0;
+
+    void vertex(float x, float y, float u, float v, Rgba c, float text) {
+        verts.insert(verts.end(), {x, y, u, v, c.r, c.g, c.b, c.a, text});
+    }
+    void tri(float x0, float y0, float x1, float y1, float x2, float y2, Rgba c) {
+        vertex(x0, y0, 0, 0, c, 0);
+        vertex(x1, y1, 0, 0, c, 0);
+        vertex(x2, y2, 0, 0, c, 0);
+    }
+    void quad(float x, float y, float w, float h, Rgba c, float u0 = 0, float v0 = 0, float u1 = 0,
+              float v1 = 0, float text = 0) {
+        vertex(x, y, u0, v0, c, text);
+        vertex(x + w, y, u1, v0, c, text);
+        vertex(x + w, y + h, u1, v1, c, text);
+        vertex(x, y, u0, v0, c, text);
+        vertex(x + w, y + h, u1, v1, c, text);
+        vertex(x, y + h, u0, v1, c, text);
+    }
+    void frame(const ui::Box& b, float t, Rgba c) {
+        quad(b.x, b.y, b.w, t, c);
+        quad(b.x, b.bottom() - t, b.w, t, c);
+        quad(b.x, b.y, t, b.h, c);
+        quad(b.right() - t, b.y, t, b.h, c);
+    }
+    float lineWidth(std::string_view s, float scale) const {
+        float w = 0;
+        for (char c : s)
+            if (c >= 32 && c < 127) w += glyphs[c - 32].xadvance * scale;
+        return w;
+    }
+    /// One line centred on (cx, baseline y).
+    void line(std::string_view s, float cx, float baseline, float px, Rgba c) {
+        float scale = px / kBaked;
+        float x = cx - lineWidth(s, scale) / 2;
+        for (char ch : s) {
+            if (ch < 32 || ch >= 127) continue;
+            const stbtt_bakedchar& g = glyphs[ch - 32];
+            quad(x + g.xoff * scale, baseline + g.yoff * scale, float(g.x1 - g.x0) * scale,
+                 float(g.y1 - g.y0) * scale, c, float(g.x0) / kAtlas, float(g.y0) / kAtlas,
+                 float(g.x1) / kAtlas, float(g.y1) / kAtlas, 1);
+            x += g.xadvance * scale;
+        }
+    }
+    /// A fitted text in its box, with a soft dark outline so it reads over any backdrop.
+    void text(std::string_view s, const ui::FittedText& fit, const ui::Box& box, Rgba c) {
+        float lh = ui::Font::lineHeight(fit.px);
+        float top = box.y + (box.h - lh * float(fit.lines)) / 2;
+        Rgba shade{0, 0, 0, 0.55f * c.a};
+        if (c.r + c.g + c.b < 0.9f) shade = {1, 1, 1, 0.45f * c.a};
+        float o = std::max(1.0f, fit.px / 24);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < fit.lines; ++i) {
+                std::string_view l = s.substr(fit.start[size_t(i)], fit.length[size_t(i)]);
+                float baseline = top + lh * float(i) + lh * 0.5f + fit.px * 0.36f;
+                if (pass == 0) {
+                    line(l, box.x + box.w / 2 + o, baseline + o, fit.px, shade);
+                    line(l, box.x + box.w / 2 - o, baseline - o, fit.px, shade);
+                } else {
+                    line(l, box.x + box.w / 2, baseline, fit.px, c);
+                }
+            }
+    }
+    /// Simple text for the ads (fitted on the spot).
+    void caption(std::string_view s, const ui::Box& box, float px, Rgba c) {
+        ui::FittedText fit = ui::fitText(metrics, s, box.w, box.h, px);
+        text(s, fit, box, c);
+    }
+    void icon(const std::string& name, const ui::Box& b, Rgba c) {
+        float cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) * 0.28f;
+        if (name == "left") tri(cx - r, cy, cx + r * 0.7f, cy - r, cx + r * 0.7f, cy + r, c);
+        if (name == "right") tri(cx + r, cy, cx - r * 0.7f, cy - r, cx - r * 0.7f, cy + r, c);
+        if (name == "throttle" || name == "lean_forward")
+            tri(cx, cy - r, cx - r, cy + r * 0.7f, cx + r, cy + r * 0.7f, c);
+        if (name == "lean_back") tri(cx, cy + r, cx - r, cy - r * 0.7f, cx + r, cy - r * 0.7f, c);
+        if (name == "brake") {
+            quad(cx - r, cy - r, r * 0.7f, 2 * r, c);
+            quad(cx + r * 0.3f, cy - r, r * 0.7f, 2 * r, c);
+        }
+    }
+    void flush(float w, float h) {
+        if (verts.empty()) return;
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program);
+        glUniform2f(uScreen, w, h);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, font);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (verts.size() > capacity) {
+            capacity = verts.capacity();
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * sizeof(float)), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(verts.size() * sizeof(float)), verts.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size() / kFloats));
+        verts.clear();
+    }
+};
+
+UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
+UiRenderer::~UiRenderer() = default;
+
+const ui::Layout& UiRenderer::layout() const {
+    return impl_->layout;
+}
+
+bool UiRenderer::init(const std::string& fontPath, std::string* error) {
+    Impl& r = *impl_;
+    GLuint vs = shader(GL_VERTEX_SHADER, kVs), fs = shader(GL_FRAGMENT_SHADER, kFs);
+    if (!vs || !fs) {
+        if (error) *error = "the UI shaders did not compile";
+        return false;
+    }
+    r.program = glCreateProgram();
+    glAttachShader(r.program, vs);
+    glAttachShader(r.program, fs);
+    glLinkProgram(r.program);
+    r.uScreen = glGetUniformLocation(r.program, "uScreen");
+    glGenVertexArrays(1, &r.vao);
+    glGenBuffers(1, &r.vbo);
+    glBindVertexArray(r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    const GLsizei stride = kFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(8 * sizeof(float)));
+    r.verts.reserve(1 << 16);
+
+    std::ifstream in(fontPath, std::ios::binary);
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    if (ttf.empty() || !r.metrics.load(fontPath)) {
+        if (error) *error = "cannot read the font " + fontPath;
+        return false;
+    }
+    std::vector<unsigned char> atlas(size_t(kAtlas) * kAtlas);
+    stbtt_BakeFontBitmap(ttf.data(), 0, kBaked, atlas.data(), kAtlas, kAtlas, 32, 96, r.glyphs);
+    glGenTextures(1, &r.font);
+    glBindTexture(GL_TEXTURE_2D, r.font);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return true;
+}
+
+void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, float seconds) {
+    Impl& r = *impl_;
+    r.clock += seconds;
+    r.layout.compute(world, screen);
+    hits_.clear();
+    const auto& elements = r.layout.elements();
+    const float H = float(screen.height);
+    for (int index : r.layout.drawOrder()) {
+        const ui::Element& e = elements[size_t(index)];
+        engine::GameObject o = e.object;
+        const engine::Visual& v = *o.get<engine::Visual>();
+        Rgba c{v.color[0], v.color[1], v.color[2], v.color[3]};
+        const ui::Box& b = e.rect;
+        if (const engine::Image* img = o.get<engine::Image>().get()) {
+            Rgba ic{img->color[0], img->color[1], img->color[2], img->color[3]};
+            if (v.role == engine::UiRole::Overlay) {
+                // A fade: it darkens while its animator says so and clears after.
+                const engine::Animator* anim = o.get<engine::Animator>().get();
+                float target = anim && anim->getBool("Fade") ? 1.0f : 0.0f;
+                float step = seconds * 2.5f;
+                r.fade = target > r.fade ? std::min(target, r.fade + step)
+                                         : std::max(target, r.fade - step);
+                ic.a *= r.fade;
+            } else if (img->fillAmount < 1) {
+                r.quad(b.x, b.y, b.w, b.h, {ic.r * 0.3f, ic.g * 0.3f, ic.b * 0.3f, 0.6f});
+            }
+            r.quad(b.x, b.y, b.w * img->fillAmount, b.h, ic);
+        } else if (const engine::Slider* s = o.get<engine::Slider>().get()) {
+            r.quad(b.x, b.y, b.w, b.h, {0.1f, 0.1f, 0.12f, 0.85f});
+            float span = s->maxValue() - s->minValue();
+            float f = span > 0 ? (s->value() - s->minValue()) / span : 0;
+            r.quad(b.x, b.y, b.w * f, b.h, c);
+            if (s->interactable && e.touch)
+                r.quad(b.x + b.w * f - b.h * 0.3f, b.y - b.h * 0.25f, b.h * 0.6f, b.h * 1.5f,
+                       {0.95f, 0.95f, 0.95f, 1});
+        } else if (o.get<engine::TextLabel>().get()) {
+            // A label's backdrop shows only behind a shown text.
+            const engine::TextLabel& t = *o.get<engine::TextLabel>();
+            if (c.a > 0 && t.enabled && !t.text.empty()) r.quad(b.x, b.y, b.w, b.h, c);
+        } else if (c.a > 0) {
+            const engine::Control* control = o.get<engine::Control>().get();
+            bool pressed = control && control->held();
+            if (pressed)
+                c = {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f),
+                     std::min(1.0f, c.b + 0.3f), 0.95f};
+            r.quad(b.x, b.y, b.w, b.h, c);
+            if (e.touch || e.open)
+                r.frame(b, std::max(1.0f, screen.density * 1.5f),
+                        {1, 1, 1, pressed ? 0.9f : 0.35f});
+            if (!v.icon.empty()) r.icon(v.icon, b, {1, 1, 1, pressed ? 1.0f : 0.85f});
+        }
+        if (const engine::TextLabel* t = o.get<engine::TextLabel>().get();
+            t && t->enabled && e.text.lines > 0)
+            r.text(t->text, e.text, b, {t->color[0], t->color[1], t->color[2], t->color[3]});
+        if (!e.blocked && (e.touch || (e.open && !r.layout.openPanels().empty() &&
+                                       index == r.layout.openPanels().back())))
+            hits_.push_back({o, b.x, H - b.bottom(), b.w, b.h});
+    }
+    r.flush(float(screen.width), H);
+}
+
+void UiRenderer::drawAds(const ui::Screen& screen, bool banner, bool mrec,
+                         const std::string& fullScreen) {
+    Impl& r = *impl_;
+    const Rgba card{0.98f, 0.98f, 0.96f, 1}, ink{0.12f, 0.12f, 0.15f, 1},
+        accent{0.1f, 0.45f, 0.9f, 1}, badge{0.95f, 0.75f, 0.1f, 1};
+    const float d = screen.density;
+    auto view = [&](const ui::Box& b, const char* title, const char* line) {
+        r.quad(b.x, b.y, b.w, b.h, card);
+        r.frame(b, 2 * d, accent);
+        // The "Test ad" badge in the corner, as ad networks mark their test creatives.
+        ui::Box tag{b.x + 3 * d, b.y + 3 * d, 56 * d, 16 * d};
+        r.quad(tag.x, tag.y, tag.w, tag.h, badge);
+        r.caption("Test ad", tag, 11 * d, ink);
+        float top = b.h > 100 * d ? b.y + 30 * d : b.y + 2 * d;
+        r.caption(title, {b.x + 62 * d, top, b.w - 66 * d, std::min(b.h - 4 * d, 40 * d)}, 16 * d,
+                  ink);
+        if (line && b.h > 100 * d)
+            r.caption(line, {b.x + 10 * d, b.y + 80 * d, b.w - 20 * d, b.h - 130 * d}, 14 * d, ink);
+        if (b.h > 100 * d) {
+            ui::Box cta{b.x + b.w / 2 - 70 * d, b.bottom() - 46 * d, 140 * d, 36 * d};
+            r.quad(cta.x, cta.y, cta.w, cta.h, accent);
+            r.caption("INSTALL", cta, 15 * d, {1, 1, 1, 1});
+        }
+    };
+    if (banner) view(screen.banner(), "Pillion test banner 320x50", nullptr);
+    if (mrec)
+        view(screen.mrec(), "Medium rectangle 300x250",
+             "A simulated ad network shows this placeholder in place of a real ad.");
+
+    if (fullScreen != r.lastFullScreen) {
+        r.lastFullScreen = fullScreen;
+        r.fullScreenSeconds = r.clock;
+    }
+    if (!fullScreen.empty()) {
+        const float W = float(screen.width), H = float(screen.height);
+        float shown = r.clock - r.fullScreenSeconds;
+        r.quad(0, 0, W, H, {0.05f, 0.07f, 0.12f, 0.97f});
+        ui::Box safe = screen.safeArea();
+        ui::Box b{safe.x + safe.w * 0.12f, safe.y + safe.h * 0.1f, safe.w * 0.76f, safe.h * 0.8f};
+        r.quad(b.x, b.y, b.w, b.h, card);
+        r.frame(b, 3 * d, accent);
+        ui::Box tag{b.x + 6 * d, b.y + 6 * d, 64 * d, 20 * d};
+        r.quad(tag.x, tag.y, tag.w, tag.h, badge);
+        r.caption("Test ad", tag, 13 * d, ink);
+        const char* title = fullScreen == "rewarded"       ? "Rewarded test ad"
+                            : fullScreen == "appopen"      ? "Welcome back! (app-open test ad)"
+                            : fullScreen == "interstitial" ? "Interstitial test ad"
+                                                           : "Test ad";
+        r.caption(title, {b.x + 20 * d, b.y + 36 * d, b.w - 40 * d, 44 * d}, 30 * d, ink);
+        char line[96];
+        if (fullScreen == "rewarded") {
+            int left = int(std::ceil(5 - shown));
+            if (left > 0)
+                std::snprintf(line, sizeof line, "Reward in %d s...", left);
+            else
+                std::snprintf(line, sizeof line, "Reward granted! Tap to close.");
+        } else {
+            std::snprintf(line, sizeof line, "Tap anywhere to close.");
+        }
+        r.caption(line, {b.x + 20 * d, b.y + b.h * 0.5f, b.w - 40 * d, 40 * d}, 22 * d, accent);
+        // The close mark in the corner, as full-screen ads show it.
+        ui::Box close{b.right() - 40 * d, b.y + 6 * d, 34 * d, 34 * d};
+        r.quad(close.x, close.y, close.w, close.h, {0.2f, 0.2f, 0.25f, 0.9f});
+        r.caption("X", close, 20 * d, {1, 1, 1, 1});
+    }
+    r.flush(float(screen.width), float(screen.height));
+}
+
+}  // namespace client

@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/Renderer.h"
+#include "platform/World.h"
+#include "ui/Layout.h"
+
+namespace client {
+
+/// Draws the screen-space UI from the same layout the layout tool prints: panels, buttons,
+/// sliders, images, the riding controls' icons and pressed states, texts fitted to their
+/// boxes, then the test ads. Everything of a frame goes into one persistent vertex buffer
+/// and one draw call per pass; nothing is allocated per frame once warm.
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool init(const std::string& fontPath, std::string* error);
+    /// Lays the world's UI out on the screen and draws it; `seconds` of real time passed
+    /// since the last call (for fades and ad countdowns).
+    void draw(const engine::World& world, const ui::Screen& screen, float seconds);
+    /// The test ads above everything: the banner and medium rectangle at their placements,
+    /// a full-screen ad ("interstitial", "rewarded", "appopen") when one is showing.
+    void drawAds(const ui::Screen& screen, bool banner, bool mrec, const std::string& fullScreen);
+    /// What takes touches, as drawn, bottom first (pixels, origin bottom left): controls not
+    /// blocked by an open panel, and the open panel itself.
+    const std::vector<UiHit>& hits() const { return hits_; }
+    const ui::Layout& layout() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<UiHit> hits_;
+};
+
+}  // namespace client

@@ -1,0 +1,125 @@
+#include "scenes/Hud.h"
+
+#include "platform/Activator.h"
+#include "platform/TextMirror.h"
+#include "scenes/Kit.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using kit::At;
+using kit::Place;
+using kit::Rgb;
+
+namespace {
+
+constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
+
+/// Panels open on the right, clear of the banner above and of the medium rectangle that
+/// pause and the level's end bring to the bottom left.
+constexpr Place kPanelPlace{At::Right, 24, 25, 400, 290};
+
+/// A button of a panel's column, `row` rows below its title.
+Place row(int row) {
+    return {At::Top, 0, 64 + 56 * float(row), 220, 48};
+}
+
+GameObject panel(engine::World& w, const char* name, GameObject parent, const char* title,
+                 float titleSize = 28) {
+    GameObject p = kit::modal(w, name, parent, kPanelPlace, kPanel);
+    kit::label(w, std::string(name) + "Title", p, {At::Top, 0, 12, 360, 40}, title, titleSize);
+    return p;
+}
+
+}  // namespace
+
+Hud buildHud(engine::World& w, const HudOptions& o) {
+    engine::Behaviour& lc = *o.controller;
+    Hud hud;
+    hud.canvas = kit::canvas(w);
+    GameObject ui = hud.canvas;
+    hud.playerUI = kit::panel(w, "PlayerUI", ui, kit::fill(), kPanel, !o.race, 0);
+    hud.layer = o.race ? kit::panel(w, "Hud", ui, kit::fill(), kPanel, true, 0) : hud.playerUI;
+    kit::ridingControls(w, hud.playerUI, o.lean);
+
+    // The top left corner: pause (and in career the phone below it); the timer at the top,
+    // left of the middle where the banner cannot reach.
+    auto& pause =
+        kit::button(w, "Pause", hud.layer, {At::TopLeft, 8, 8, 60, 48}, "II", lc, "timestop");
+    if (o.race) {
+        kit::label(w, "LapCaption", hud.layer, {At::TopLeft, 76, 8, 56, 44}, "LAP", 22);
+        hud.laps = kit::label(w, "Laps", hud.layer, {At::TopLeft, 132, 8, 36, 44}, "0", 26);
+        kit::label(w, "LapSeparator", hud.layer, {At::TopLeft, 168, 8, 16, 44}, "/", 26);
+        hud.totalLaps =
+            kit::label(w, "TotalLaps", hud.layer, {At::TopLeft, 184, 8, 36, 44}, "0", 26);
+        // The countdown keeps the colours the race gives it; a pale card behind it keeps a
+        // dark digit readable over the sky.
+        auto& countdown =
+            kit::label(w, "Countdown", hud.layer, {At::Center, 0, -40, 220, 110}, "READY", 72);
+        engine::Visual& card = *countdown.gameObject().get<engine::Visual>();
+        card.color[0] = card.color[1] = card.color[2] = 0.95f;
+        card.color[3] = 0.8f;
+        kit::audio(countdown.gameObject(), "countdown", false);
+        hud.countdown = countdown;
+    } else {
+        hud.timer = kit::label(w, "Timer", hud.playerUI, {At::Top, -60, 8, 150, 44}, "00: 00", 28);
+    }
+    if (o.career) {
+        hud.phone = kit::button(w, "Phone", hud.playerUI, {At::TopLeft, 8, 64, 100, 56}, "PHONE",
+                                lc, "mobilebutton")
+                        .gameObject();
+    }
+
+    // The pick-up bar under the timer, which the zone fills.
+    hud.pickupBar = kit::panel(w, "PickupBar", ui, {At::Top, -60, 60, 260, 26}, kPanel, false);
+    kit::label(w, "PickupCaption", hud.pickupBar, {At::Left, 6, 0, 80, 22}, "PICK-UP", 13);
+    hud.progress = kit::slider(w, "Progress", hud.pickupBar, {At::Right, 4, 0, 166, 16}, 0, 200, 0);
+
+    hud.pausePanel = panel(w, "PausePanel", ui, "PAUSED");
+    auto& pauseShow = hud.pausePanel.add<engine::Activator>();
+    kit::bind(pause, pauseShow, "Show");
+    auto& resume = kit::button(w, "Resume", hud.pausePanel, row(0), "RESUME", lc, "timeresume");
+    kit::bind(resume, pauseShow, "Hide");
+    kit::button(w, "Restart", hud.pausePanel, row(1), "RESTART", lc, "restart");
+    kit::button(w, "Home", hud.pausePanel, row(2), "HOME", lc, "Home");
+
+    if (o.career) {
+        hud.instructionPanel = kit::modal(w, "InstructionPanel", ui, kPanelPlace, kPanel);
+        hud.instruction =
+            kit::label(w, "Instruction", hud.instructionPanel, {At::Top, 0, 16, 370, 190}, "", 20);
+        auto& close = hud.instructionPanel.add<engine::Activator>();
+        auto& ok = kit::button(w, "Ok", hud.instructionPanel, {At::Bottom, 0, 16, 160, 48}, "OK",
+                               lc, "timeresume");
+        kit::bind(ok, close, "Hide");
+    }
+
+    hud.levelComplete = panel(w, "LevelComplete", ui, o.completeTitle);
+    if (hud.timer.get()) {
+        // The time left when the level ended: the stopped countdown, repeated.
+        auto& time =
+            kit::label(w, "CompleteTime", hud.levelComplete, {At::Top, 0, 52, 300, 26}, "", 18);
+        auto& mirror = time.gameObject().add<engine::TextMirror>();
+        mirror.source = hud.timer;
+        mirror.prefix = "TIME LEFT  ";
+    }
+    kit::button(w, "Next", hud.levelComplete, row(1), "NEXT", lc, "next");
+    kit::button(w, "Restart", hud.levelComplete, row(2), "RESTART", lc, "restart");
+    kit::button(w, "Home", hud.levelComplete, row(3), "HOME", lc, "Home");
+
+    hud.levelFailed = panel(w, "LevelFailed", ui, o.failedTitle);
+    kit::button(w, "Restart", hud.levelFailed, row(1), "RESTART", lc, "restart");
+    kit::button(w, "Home", hud.levelFailed, row(2), "HOME", lc, "Home");
+
+    if (o.career) {
+        hud.loadingAds = kit::modal(w, "LoadingAds", ui, kit::fill(), kPanel, false, 0.6f);
+        kit::label(w, "LoadingText", hud.loadingAds, {At::Center, 0, 0, 260, 50}, "Loading...", 28);
+    }
+
+    auto& fade = kit::image(w, "Fade", ui, kit::fill(), {0, 0, 0}, false);
+    fade.gameObject().get<engine::Visual>()->role = engine::UiRole::Overlay;
+    hud.fade = fade.gameObject();
+    kit::animator(hud.fade, {"Fade"});
+    return hud;
+}
+
+}  // namespace scenes
