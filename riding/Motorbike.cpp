@@ -103,6 +103,7 @@ void Motorbike::fixedUpdate() {
     }
     body->freezeRotation = false;
     body->continuousCollision = true;
+    body->friction = 0.3f;  // a fallen bike slides on its fairings rather than digging in
     float dt = fixedDeltaTime();
     if (crashed) {
         whileCrashed(*body, dt);
@@ -155,13 +156,14 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
         airTime_ += dt;
     }
 
+    allDown_ = std::all_of(contacts_.begin(), contacts_.end(),
+                           [](const Contact& c) { return c.touching; });
     suspend(body, f, vehicle, dt);
     grip(body, f, vehicle, h, dt);
     balance(body, f, vehicle, h, dt);
 
     // Where to set it back after a crash: the last place it rode on all its wheels.
-    bool allDown = std::all_of(contacts_.begin(), contacts_.end(),
-                               [](const Contact& c) { return c.touching; });
+    bool allDown = allDown_;
     if (allDown && f.tilt < 45) {
         haveGroundPoint_ = true;
         groundPoint_ = f.position;
@@ -185,7 +187,8 @@ void Motorbike::suspend(RigidBody& body, const Frame& f, const Vehicle& v, float
         float compression = w.travel + w.radius - c.hit.distance;
         Vec3 pointVelocity = body.velocity + cross(body.angularVelocity, c.mount - f.com);
         float closing = dot(pointVelocity, f.down);
-        float force = stiffness * compression + damping * closing;
+        // Shocks damp the rebound harder than the bump, so a landing does not bounce.
+        float force = stiffness * compression + damping * closing * (closing < 0 ? 2.0f : 1.0f);
         // The bump stop: the last fifth of the travel stiffens sharply.
         float stop = w.travel * 0.8f;
         if (compression > stop) force += stiffness * 8 * (compression - stop);
@@ -301,14 +304,18 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
         // Leaning right turns the chassis the negative way about its forward axis.
         float rollRate = std::clamp(-(wanted - f.leanAngle) * 10, -4.0f, 4.0f);
         w += f.forward * (rollRate - dot(w, f.forward));
-    } else {
-        // In the air the rider pitches the bike: leaning forward drops the nose.
-        float pitchIn = std::clamp(lean, -1.0f, 1.0f);
-        float pitch = dot(w, f.right);
-        float target = pitchIn * 3.0f;
-        if (pitchIn != 0) pitch += std::clamp(target - pitch, -8 * dt, 8 * dt);
-        w += f.right * (pitch - dot(w, f.right));
     }
+    // In the air the rider pitches the bike: leaning forward drops the nose.
+    float pitchIn = grounded ? 0 : std::clamp(lean, -1.0f, 1.0f);
+    float pitch = dot(w, f.right);
+    if (pitchIn != 0) {
+        pitch += std::clamp(pitchIn * 3.0f - pitch, -8 * dt, 8 * dt);
+    } else if (!allDown_) {
+        // The spinning wheels' gyroscopic stiffness resists pitching: off its springs the
+        // bike holds the attitude it has (the kick of a ramp's lip or a bounce dies away).
+        pitch *= std::exp(-4 * dt);
+    }
+    w += f.right * (pitch - dot(w, f.right));
     body.angularVelocity = w;
 }
 

@@ -73,6 +73,7 @@ private:
 
     std::vector<Contact> contacts_;
     std::vector<engine::BodyContact> touches_;
+    bool allDown_ = false;  // every wheel on the ground this step
     bool brakeHeld_ = false;
     bool reversing_ = false;
     float airTime_ = 0;

@@ -28,7 +28,7 @@ Handling Handling::of(const Vehicle& v) {
     auto gauge = [](float f) { return std::clamp(f, 0.0f, 1.0f); };
     Handling h;
     h.topSpeed = 18 + 24 * gauge(v.speed);
-    h.acceleration = 3.5f + 4 * gauge(v.speed);
+    h.acceleration = 4.5f + 5 * gauge(v.speed);
     h.cornering = 5 + 6 * gauge(v.handling);
     h.tyreGrip = 1.1f + 0.8f * gauge(v.grip);
     h.braking = 7 + 5 * gauge(v.brake);
