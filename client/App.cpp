@@ -111,6 +111,25 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     return true;
 }
 
+void App::clickIfButton(const SDL_Event& e, int w, int h) {
+    Impl& a = *impl_;
+    float x = -1, y = -1;
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        int ww, wh;
+        SDL_GetWindowSize(a.window, &ww, &wh);
+        x = float(e.button.x) * float(w) / float(std::max(ww, 1));
+        y = float(e.button.y) * float(h) / float(std::max(wh, 1));
+    } else if (e.type == SDL_FINGERDOWN) {
+        x = e.tfinger.x * float(w);
+        y = e.tfinger.y * float(h);
+    } else {
+        return;
+    }
+    if (!ads_.showing().empty()) return;
+    const ui::Element* hit = a.ui.layout().topmostAt(x, y);
+    if (hit && hit->kind == ui::Kind::Button) a.sound.click();
+}
+
 bool App::iterate() {
     Impl& a = *impl_;
     if (!a.running) return false;
@@ -123,6 +142,7 @@ bool App::iterate() {
             world_.applicationPause(true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             world_.applicationPause(false);
+        clickIfButton(e, w, h);
         a.input->handle(e, a.window, a.ui.hits(), w, h);
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
     }

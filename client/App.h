@@ -38,6 +38,8 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    /// The UI click, for a press that lands on a button.
+    void clickIfButton(const SDL_Event& e, int w, int h);
     struct Impl;
     engine::World& world_;
     const ClientOptions& options_;

@@ -2,58 +2,68 @@
 
 #include <SDL.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/Mixer.h"
 
 namespace client {
 
 namespace {
 
-constexpr int kVoices = 8;
+Mixer::Loop loopOf(std::string_view clip) {
+    if (clip == "engine_idle") return Mixer::Loop::EngineIdle;
+    if (clip == "engine_low") return Mixer::Loop::EngineLow;
+    if (clip == "engine_high") return Mixer::Loop::EngineHigh;
+    if (clip.find("rival") != std::string_view::npos) return Mixer::Loop::Rival;
+    if (clip == "rain") return Mixer::Loop::Rain;
+    return Mixer::Loop::None;
+}
 
-struct Voice {
-    float frequency = 0;  // 0: silent
-    float gain = 0;
-    double phase = 0;
-};
+/// A float field of the object's behaviours by name (the ridden vehicle's `speed`).
+const float* floatField(const engine::World& world, engine::GameObject o, std::string_view name) {
+    const engine::World::ObjectRec* rec = o.exists() ? world.object(o.serial()) : nullptr;
+    if (!rec) return nullptr;
+    for (const auto& c : rec->components) {
+        auto* b = dynamic_cast<engine::Behaviour*>(c.get());
+        if (!b) continue;
+        engine::FieldFinder finder(name);
+        b->reflect(finder);
+        if (finder.found && finder.result.kind == engine::FieldRef::Kind::Float)
+            return static_cast<const float*>(finder.result.ptr);
+    }
+    return nullptr;
+}
 
-/// The note a clip sounds: engine clips by their range, everything else a soft hum.
-float noteOf(const std::string& clip) {
-    if (clip.find("high") != std::string::npos) return 220;
-    if (clip.find("low") != std::string::npos) return 110;
-    if (clip.find("idle") != std::string::npos) return 55;
-    if (clip.find("countdown") != std::string::npos) return 880;
-    if (clip.find("rival") != std::string::npos) return 150;
-    return 0;
+/// How hard the engine works, 0 to 1: mostly the road speed, lifted by the throttle.
+float revsOf(const engine::World& world, engine::GameObject source) {
+    engine::GameObject bike = source.parent();
+    const float* speed = floatField(world, bike, "speed");
+    const float* throttle = floatField(world, bike, "throttle");
+    float s = speed ? std::min(1.0f, std::abs(*speed) / 30.0f) : 0;
+    float t = throttle ? std::clamp(*throttle, 0.0f, 1.0f) : 0;
+    return std::min(1.0f, 0.75f * s + 0.35f * t);
 }
 
 }  // namespace
 
 struct Sound::Impl {
     SDL_AudioDeviceID device = 0;
-    int rate = 48000;
-    std::array<Voice, kVoices> voices{};
-    float volume = 1;
+    std::unique_ptr<Mixer> mixer;
+    struct Shot {
+        const engine::AudioSource* source;
+        engine::Serial object;
+        bool sounding;  // enabled on an active object last frame
+    };
+    std::vector<Shot> shots;
+    std::vector<Shot> seen;
+    uint64_t clicks = 0;
 
     static void callback(void* user, Uint8* stream, int bytes) {
         auto* self = static_cast<Impl*>(user);
-        auto* out = reinterpret_cast<float*>(stream);
-        int frames = bytes / int(2 * sizeof(float));
-        for (int i = 0; i < frames; ++i) {
-            float s = 0;
-            for (Voice& v : self->voices) {
-                if (v.frequency <= 0) continue;
-                // A buzzing engine: a sawtooth with a little of its octave.
-                double t = v.phase;
-                s += v.gain *
-                     float((2 * (t - std::floor(t)) - 1) * 0.7 + std::sin(t * 4 * M_PI) * 0.3);
-                v.phase += v.frequency / self->rate;
-                if (v.phase > 1e6) v.phase -= 1e6;
-            }
-            s *= self->volume * 0.15f;
-            out[2 * i] = out[2 * i + 1] = s;
-        }
+        self->mixer->render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
     }
 };
 
@@ -74,31 +84,65 @@ bool Sound::open() {
     want.userdata = impl_.get();
     impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!impl_->device) return false;
-    impl_->rate = have.freq;
+    impl_->mixer = std::make_unique<Mixer>(have.freq);
     SDL_PauseAudioDevice(impl_->device, 0);
     return true;
 }
 
-void Sound::update(engine::World& world) {
-    if (!impl_->device) return;
-    std::array<Voice, kVoices> next{};
+void Sound::update(const engine::World& world) {
+    Impl& s = *impl_;
+    if (!s.device) return;
+    Mixer::State state;
+    state.listener = world.listenerVolume();
+    state.held = world.timeScale() <= 0;
     size_t n = 0;
+    s.seen.clear();
     for (engine::AudioSource* a : world.componentsOfType<engine::AudioSource>()) {
-        if (n == next.size()) break;
-        if (!a->enabled || !a->gameObject().activeInHierarchy()) continue;
-        float f = noteOf(a->clip);
-        if (f <= 0) continue;
-        next[n].frequency = f;
-        next[n].gain = a->volume;
-        ++n;
+        engine::GameObject o = a->gameObject();
+        bool sounding = a->enabled && o.activeInHierarchy();
+        if (!a->loop) {
+            s.seen.push_back({a, o.serial(), sounding});
+            continue;
+        }
+        Mixer::Loop kind = loopOf(a->clip);
+        if (!sounding || kind == Mixer::Loop::None || n == state.loops.size()) continue;
+        Mixer::LoopVoice& v = state.loops[n++];
+        v.kind = kind;
+        v.gain = a->volume;
+        if (kind == Mixer::Loop::EngineIdle || kind == Mixer::Loop::EngineLow ||
+            kind == Mixer::Loop::EngineHigh)
+            v.rev = revsOf(world, o);
     }
-    SDL_LockAudioDevice(impl_->device);
-    // Keep the phase of voices that go on sounding the same note, so nothing clicks.
-    for (size_t i = 0; i < next.size(); ++i)
-        if (impl_->voices[i].frequency == next[i].frequency) next[i].phase = impl_->voices[i].phase;
-    impl_->voices = next;
-    impl_->volume = world.listenerVolume();
-    SDL_UnlockAudioDevice(impl_->device);
+    SDL_LockAudioDevice(s.device);
+    s.mixer->set(state);
+    // A clip sounds once each time its source starts sounding, and plays to its end; it
+    // stops early only when its source goes away.
+    for (const Impl::Shot& now : s.seen) {
+        bool was = false;
+        for (const Impl::Shot& before : s.shots)
+            if (before.source == now.source && before.object == now.object) was = before.sounding;
+        if (now.sounding && !was) {
+            std::string_view clip = now.source->clip;
+            if (clip.find("countdown") != std::string_view::npos)
+                s.mixer->play(Mixer::Shot::Countdown, now.object, now.source->volume);
+        }
+    }
+    for (const Impl::Shot& before : s.shots) {
+        bool present = false;
+        for (const Impl::Shot& now : s.seen) present |= now.object == before.object;
+        if (!present) s.mixer->stop(before.object);
+    }
+    SDL_UnlockAudioDevice(s.device);
+    std::swap(s.shots, s.seen);
+}
+
+void Sound::click() {
+    Impl& s = *impl_;
+    if (!s.device) return;
+    SDL_LockAudioDevice(s.device);
+    // Click ids stay clear of object serials.
+    s.mixer->play(Mixer::Shot::Click, (uint64_t(1) << 62) + ++s.clicks, 1);
+    SDL_UnlockAudioDevice(s.device);
 }
 
 }  // namespace client

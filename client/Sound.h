@@ -5,9 +5,10 @@
 
 namespace client {
 
-/// Plays what the scene's audio sources say, as simple synthesised tones: every enabled
-/// source on an active object sounds (engine notes by their clip's name), at the global
-/// listener volume. Silence when the device has no audio.
+/// Plays what the scene's audio sources say, synthesised (see Mixer): the engine notes
+/// rising with the bike's revs, the rivals' hum, the rain, the countdown once from its
+/// start, a click for the UI, and the soundtrack, all at the listener volume. The game's
+/// sounds hold while the time scale is 0. Silence when the device has no audio.
 class Sound {
 public:
     Sound();
@@ -17,7 +18,9 @@ public:
 
     bool open();
     /// Called once a frame from the main thread.
-    void update(engine::World& world);
+    void update(const engine::World& world);
+    /// A button was tapped.
+    void click();
 
 private:
     struct Impl;

@@ -59,7 +59,8 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         engine::Visual& card = *countdown.gameObject().get<engine::Visual>();
         card.color[0] = card.color[1] = card.color[2] = 0.95f;
         card.color[3] = 0.8f;
-        kit::audio(countdown.gameObject(), "countdown", false);
+        // The countdown clip sounds once, from the "3" on.
+        kit::audio(countdown.gameObject(), "countdown", false).loop = false;
         hud.countdown = countdown;
     } else {
         hud.timer = kit::label(w, "Timer", hud.playerUI, {At::Top, -60, 8, 150, 44}, "00: 00", 28);

@@ -1,0 +1,81 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace client {
+
+/// The game's sounds, synthesised: no sample files. Holds what should sound now (set once a
+/// frame from the scene) and renders it into stereo float frames on the audio thread, or
+/// offline for checks. Levels are kept under full scale by a soft limiter.
+class Mixer {
+public:
+    /// The looping sounds a scene's sources ask for.
+    enum class Loop : uint8_t { None, EngineIdle, EngineLow, EngineHigh, Rival, Rain };
+    /// Clips that sound once from their start.
+    enum class Shot : uint8_t { None, Countdown, Click };
+    static constexpr int kVoices = 12;
+
+    struct LoopVoice {
+        Loop kind = Loop::None;
+        float gain = 0;  // the source's volume
+        /// Engines: 0 at idle to 1 flat out, from the bike's speed and throttle.
+        float rev = 0;
+    };
+    /// What should sound, set from the main thread once a frame.
+    struct State {
+        std::array<LoopVoice, kVoices> loops{};
+        float listener = 1;  // the runtime's listener volume (the music slider)
+        /// Game time stands still: the game's clips hold (loops fall silent, clips keep
+        /// their place); the music plays on.
+        bool held = false;
+        bool music = true;
+    };
+
+    explicit Mixer(int rate = 48000);
+
+    void set(const State& state) { state_ = state; }
+    /// Starts a clip from its beginning on a free channel; `id` names its source, so the
+    /// same source's clip is never started twice while it plays.
+    void play(Shot shot, uint64_t id, float gain = 1);
+    /// Stops the clip of a source (its object went away).
+    void stop(uint64_t id);
+    bool playing(uint64_t id) const;
+    /// Renders interleaved stereo frames.
+    void render(float* out, int frames);
+    int rate() const { return rate_; }
+
+    /// Peak and RMS of a rendered buffer, for checks.
+    struct Levels {
+        float peak = 0, rms = 0;
+    };
+    static Levels measure(const float* samples, size_t count);
+
+private:
+    struct Running {
+        Shot shot = Shot::None;
+        uint64_t id = 0;
+        float gain = 1;
+        double t = 0;  // seconds into the clip
+    };
+    struct Osc {
+        double phase = 0, phase2 = 0;
+        float gain = 0, freq = 0;  // smoothed
+        float lp = 0;
+    };
+    float loopSample(int i, const LoopVoice& v, float dt);
+    float shotSample(Running& r);
+    void renderMusic();
+
+    int rate_;
+    State state_;
+    std::array<Running, 4> shots_{};
+    std::array<Osc, kVoices> osc_{};
+    uint32_t noise_ = 22222;
+    std::vector<float> music_;  // one loop of the soundtrack, stereo
+    size_t musicAt_ = 0;
+    float musicGain_ = 0, limiter_ = 1;
+};
+
+}  // namespace client
