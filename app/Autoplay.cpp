@@ -1,10 +1,15 @@
 #include "app/Autoplay.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "app/Recorder.h"
 #include "app/Riders.h"
-#include "app/Session.h"
+#include "app/Scenario.h"
 #include "career/Gamecontroller.h"
 #include "race/RaceController.h"
 #include "stunt/StuntController.h"
@@ -15,96 +20,195 @@ using namespace engine;
 
 namespace {
 
+constexpr int kFps = 50;
+/// A ride that has not ended after this long is stuck.
+constexpr int kMaxFrames = 20 * 60 * kFps;
+
 struct Mode {
     const char* name;
-    const char* button;  // the mode selection's operation
-    const char* scene;   // the level scene
-    int levels;
+    const char* scene;
+    const char* controller;  // the level controller's type
+    const char* selectedKey;
+    const char* unlockedKey;
+    Rider::Mode rider;
 };
 constexpr Mode kModes[] = {
-    {"career", "CareerMode", "GamePlay", 6},
-    {"stunt", "StuntMode", "StuntMode", 6},
-    {"race", "RaceMode", "RaceMode", 6},
+    {"career", "GamePlay", "Gamecontroller", "Selectedlevel", "UnlockedLevel", Rider::Mode::Career},
+    {"stunt", "StuntMode", "StuntController", "StuntSelectedlevel", "StuntUnlocked",
+     Rider::Mode::Stunt},
+    {"race", "RaceMode", "RaceController", "RaceSelectedlevel", "RaceUnlockedlevel",
+     Rider::Mode::Race},
+};
+constexpr int kLevelsPerMode = 6;
+
+/// The running level's end panels and the player's bike, as the screen shows them.
+struct Level {
+    GameObject complete, failed, bike;
+};
+Level levelOf(const Mode& mode) {
+    std::string scene = mode.scene;
+    if (scene == "GamePlay")
+        if (auto* c = Gamecontroller::instance.get())
+            return {c->levelComplete, c->levelFailed, c->playerBike};
+    if (scene == "StuntMode")
+        if (auto* c = StuntController::instance.get())
+            return {c->levelComplete, c->levelFailed, c->playerBike};
+    if (scene == "RaceMode")
+        if (auto* c = RaceController::instance.get())
+            return {c->levelComplete, c->levelFailed,
+                    c->Bikes.empty() ? GameObject() : c->Bikes[0].parent()};
+    return {};
+}
+
+/// Hands that act by running script lines, so that the ride is the script it records.
+class ScriptHands final : public Hands {
+public:
+    explicit ScriptHands(ScenarioSession& session) : session_(session) {}
+    void pointer(GameObject control, bool down) override {
+        run(std::string("pointer ") + (down ? "down " : "up "), control);
+    }
+    bool press(GameObject button) override { return run("press ", button); }
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    bool run(const std::string& command, GameObject target) {
+        std::string name = scriptTarget(session_.world(), target);
+        if (name.empty()) {
+            error_ = "no script target for " + (target.exists() ? target.name() : "nothing");
+            return false;
+        }
+        if (!session_.run(command + name)) error_ = session_.message();
+        return ok();
+    }
+    ScenarioSession& session_;
+    std::string error_;
 };
 
-/// The running level's end panels.
-std::pair<GameObject, GameObject> panels(const std::string& scene) {
-    if (scene == "GamePlay")
-        if (auto* c = Gamecontroller::instance.get()) return {c->levelComplete, c->levelFailed};
-    if (scene == "StuntMode")
-        if (auto* c = StuntController::instance.get()) return {c->levelComplete, c->levelFailed};
-    if (scene == "RaceMode")
-        if (auto* c = RaceController::instance.get()) return {c->levelComplete, c->levelFailed};
-    return {};
+struct Ride {
+    bool complete = false;
+    double seconds = 0;
+    std::string script;
+    std::string problem;
+};
+
+std::string fixed(double v, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+Ride ride(const Mode& mode, int level) {
+    Ride result;
+    std::ostringstream quiet;  // the trace of a ride is too long to read
+    std::string name = std::string(mode.name) + "-" + std::to_string(level);
+    ScenarioSession session(name + ".scn", {}, quiet);
+    // The launch state: the level selected and open, as the level selection leaves it.
+    std::vector<std::string> header{
+        "fps " + std::to_string(kFps),
+        "physics on",
+        std::string("store int ") + mode.selectedKey + " " + std::to_string(level),
+        std::string("store int ") + mode.unlockedKey + " " + std::to_string(level + 1),
+        std::string("start ") + mode.scene,
+    };
+    for (const std::string& line : header)
+        if (!session.run(line)) return result.problem = session.message(), result;
+    World& world = session.world();
+    Recorder recorder(world, header);
+    Rider rider(mode.rider);
+    ScriptHands hands(session);
+
+    Level screen = levelOf(mode);
+    int frames = 0;
+    for (; frames < kMaxFrames; ++frames) {
+        rider.act(world, hands);
+        if (!hands.ok()) return result.problem = hands.error(), result;
+        if (!session.run("frame")) return result.problem = session.message(), result;
+        if (screen.complete.exists() && screen.complete.activeSelf()) {
+            result.complete = true;
+            break;
+        }
+        if (screen.failed.exists() && screen.failed.activeSelf()) break;
+    }
+    result.seconds = double(frames + 1) / kFps;
+    if (!result.complete) {
+        result.problem = frames >= kMaxFrames ? "stuck" : "failed";
+        return result;
+    }
+
+    // The panel's NEXT, as a player goes on; then what the ride reached.
+    tap(world, hands, "next");
+    Vec3 at = screen.bike.exists() ? screen.bike.position() : Vec3{};
+    std::string ctl = mode.controller;
+    std::vector<std::string> expectations{
+        "expect scene " + std::string(mode.scene),
+        "expect " + ctl + ".levelComplete active true",
+        "expect " + ctl + ".levelFailed active false",
+        "expect store " + std::string(mode.unlockedKey) + " " +
+            std::to_string(world.store().getInt(mode.unlockedKey, 1)),
+    };
+    if (std::string target = scriptTarget(world, screen.bike); !target.empty())
+        expectations.push_back("expect " + target + " near " + fixed(at.x, 3) + " " +
+                               fixed(at.y, 3) + " " + fixed(at.z, 3) + " 0.01");
+    for (const std::string& e : expectations) {
+        recorder.line(e);
+        if (!session.run(e)) {
+            result.complete = false;
+            result.problem = session.message();
+            return result;
+        }
+    }
+    if (!recorder.complete()) result.problem = "an input without a script target";
+    result.script = recorder.text();
+    return result;
 }
 
 }  // namespace
 
-int runAutoplay(const DemoOptions& options, std::ostream& out, std::ostream& err) {
-    std::ostringstream quiet;  // the trace of eighteen levels is too long to read
-    std::unique_ptr<Session> session = Session::open(options, quiet, err);
-    if (!session) return 1;
-    World& world = session->world;
-    session->launch("Splash");
-    out << "Pillion autoplay (headless): a built-in rider plays every level of every mode.\n";
-
-    int completed = 0, played = 0;
-    seconds(world, 8.5);
-    if (!tap(world, "Play")) return err << "pillion: no Play button on the main menu\n", 1;
-    seconds(world, 3.5);
-    if (!tap(world, "Play")) return err << "pillion: no Play button on the bike selection\n", 1;
-    seconds(world, 5.5);
-    for (const Mode& mode : kModes) {
-        if (!tap(world, mode.button)) {
-            err << "pillion: no " << mode.name << " button on the mode selection\n";
+int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    if (options.recordDir) {
+        std::error_code ec;
+        fs::create_directories(*options.recordDir, ec);
+        if (ec || !fs::is_directory(*options.recordDir)) {
+            err << "pillion: cannot create " << *options.recordDir << ": " << ec.message() << "\n";
             return 1;
         }
-        seconds(world, 3.5);
-        for (int level = 0; level < mode.levels; ++level) {
-            // Riding on is pointless once the progress it makes can no longer be kept.
-            if (session->saveFailed()) return session->finish(1, err);
-            if (!tap(world, "PlayLevel", level)) {
-                out << mode.name << " level " << level << ": locked\n";
-                break;
-            }
-            seconds(world, 3.5);
-            if (tap(world, "difficultybtn")) seconds(world, 3.5);
-            if (world.activeSceneName() != mode.scene) {
-                out << mode.name << " level " << level << ": did not start\n";
-                break;
-            }
-            ++played;
-            addRider(world, mode.scene);
-            tap(world, "mobilebutton");
-            auto [complete, failed] = panels(mode.scene);
-            bool won = false;
-            for (int frame = 0; frame < 400 * 60; ++frame) {
-                world.runFrame();
-                if (tap(world, "timeresume")) continue;  // an instruction panel's OK
-                if (complete.exists() && complete.activeSelf()) {
-                    won = true;
-                    break;
-                }
-                if (failed.exists() && failed.activeSelf()) break;
-            }
-            out << mode.name << " level " << level << ": " << (won ? "complete" : "failed")
-                << " after " << int(world.realTime()) << " s of play\n";
-            if (!won) {
-                tap(world, "Home");
-                seconds(world, 1);
-                return err << "pillion: the built-in rider failed " << mode.name << " level "
-                           << level << "\n",
-                       1;
-            }
-            ++completed;
-            tap(world, "next");
-            seconds(world, 1);
-        }
-        tap(world, "levelback");
-        seconds(world, 1);
     }
-    out << completed << " of " << played << " levels complete\n";
-    return session->finish(completed == played && played == 18 ? 0 : 1, err);
+    out << "Pillion autoplay (headless): a built-in rider plays every level of every mode "
+           "with the player's controls.\n";
+    auto begin = std::chrono::steady_clock::now();
+    int completed = 0;
+    double ridden = 0;
+    for (const Mode& mode : kModes) {
+        for (int level = 0; level < kLevelsPerMode; ++level) {
+            Ride r = ride(mode, level);
+            ridden += r.seconds;
+            out << mode.name << " level " << level << ": "
+                << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)
+                << " s of riding" << (r.problem.empty() ? "" : " (" + r.problem + ")") << "\n"
+                << std::flush;
+            if (!r.complete) continue;
+            ++completed;
+            if (options.recordDir) {
+                fs::path file = fs::path(*options.recordDir) /
+                                (std::string(mode.name) + "-" + std::to_string(level) + ".scn");
+                std::ofstream f(file);
+                f << "# " << mode.name << " level " << level
+                  << ", ridden by the built-in rider with the player's controls.\n"
+                  << r.script;
+                if (!f) {
+                    err << "pillion: cannot write " << file.string() << "\n";
+                    return 1;
+                }
+            }
+        }
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    out << "real-time factor " << fixed(wall > 0 ? ridden / wall : 0, 1) << " (" << fixed(ridden, 1)
+        << " s ridden in " << fixed(wall, 1) << " s)\n";
+    out << completed << " of 18 levels complete\n";
+    return completed == 18 ? 0 : 1;
 }
 
 }  // namespace app

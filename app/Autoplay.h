@@ -1,13 +1,18 @@
 #pragma once
 #include <iosfwd>
-
-#include "app/Demo.h"
+#include <optional>
+#include <string>
 
 namespace app {
 
-/// A built-in rider plays every level of every mode, headless, the way a player would:
-/// through the menus, the level's own course and the panels' buttons. Prints a line per
-/// level and returns 0 only when every level was completed.
-int runAutoplay(const DemoOptions& options, std::ostream& out, std::ostream& err);
+struct AutoplayOptions {
+    /// Write each level's ride here as a scenario script (the folder is made).
+    std::optional<std::string> recordDir;
+};
+
+/// A built-in rider plays all eighteen levels, each from a fresh launch into its level, with
+/// only the player's controls and buttons. Prints a line per level with its ride time, the
+/// real-time factor and "N of 18 levels complete"; returns 0 only when N is 18.
+int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

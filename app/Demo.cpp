@@ -21,6 +21,7 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     if (!session) return 1;
     World& world = session->world;
     KeyValueStore* store = &session->store();
+    world.setFps(50);
     session->launch("Splash");
 
     auto fail = [&](const std::string& what) {
@@ -44,13 +45,13 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
 
     Gamecontroller* gc = Gamecontroller::instance.get();
     if (!gc) return fail("the career level did not start");
-    addRider(world, "GamePlay");
-    tap(world, "mobilebutton");
-    seconds(world, 9);
-    tap(world, "timeresume");  // level 4 opens with its instruction panel
-    for (int i = 0; i < 400 * 60; ++i) {
+    // The rider taps the phone and any instruction's OK itself, and rides on what the HUD
+    // shows.
+    Rider rider(Rider::Mode::Career);
+    DirectHands hands(world);
+    for (int i = 0; i < 400 * 50; ++i) {
+        rider.act(world, hands);
         world.runFrame();
-        if (gc->Instructionpanel.activeSelf()) tap(world, "timeresume");
         if (gc->levelComplete.activeSelf() || gc->levelFailed.activeSelf()) break;
     }
     seconds(world, 1);

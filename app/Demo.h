@@ -12,6 +12,8 @@ struct DemoOptions {
     int frames = 0;
     std::string firstScene = "Splash";
     std::string screenshot;
+    /// Window only: keep the session as a replayable scenario script in this file.
+    std::string record;
 };
 
 /// A short career ride played headless by a built-in player, printing the game's trace.

@@ -2,191 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
-#include "career/Gamecontroller.h"
-#include "progress/Gamemanager.h"
-#include "race/RaceController.h"
-#include "stunt/StuntController.h"
+#include "guide/CourseGuide.h"
+#include "platform/Control.h"
+#include "platform/PlayerInput.h"
 
 namespace app {
 
 using namespace engine;
 
+void DirectHands::pointer(GameObject control, bool down) {
+    if (down)
+        pointerDown(world_, control);
+    else
+        pointerUp(world_, control);
+}
+
+bool DirectHands::press(GameObject button) {
+    return pressButton(world_, button);
+}
+
 void seconds(World& w, double s) {
     for (int i = 0; i < int(s * w.fps() + 0.5); ++i) w.runFrame();
 }
 
-namespace {
-
-/// Moves the bike a step towards `to` (on the ground plane at `height`), facing its way;
-/// false when it is there already.
-bool rideTowards(GameObject bike, Vec3 to, float speed, float dt, float height) {
-    Vec3 p = bike.position();
-    Vec3 d{to.x - p.x, 0, to.z - p.z};
-    float len = d.length();
-    if (len < 0.05f) return false;
-    float step = std::min(len, speed * dt);
-    bike.setPosition({p.x + d.x / len * step, height, p.z + d.z / len * step});
-    bike.setEulerAngles({0, std::atan2(d.x, d.z) * 57.29578f, 0});
-    return true;
-}
-
-/// The bike's body when it may move: present and not held by the level.
-RigidBody* freeBody(GameObject bike) {
-    RigidBody* body = bike.get<RigidBody>().get();
-    if (!body) return nullptr;
-    body->velocity = {};
-    return body->isKinematic ? nullptr : body;
-}
-
-GameObject firstActive(const Runtime& w, const char* type) {
-    Behaviour* b = w.firstActiveOfType(type);
-    return b ? b->gameObject() : GameObject();
-}
-
-/// The built-in rider of a career level: rides the town's streets to whichever mission
-/// volume is armed, waits in a pick-up zone until the passenger is seated, and taps the
-/// panels' buttons. Contacts come from the physics simulation, as they would for a player.
-class CareerRider final : public Behaviour {
-    PILLION_BEHAVIOUR(CareerRider)
-public:
-    static constexpr float kStreet = 120;
-    static constexpr float kSpeed = 16;  // m/s
-
-    void fixedUpdate() override {
-        Gamecontroller* gc = Gamecontroller::instance.get();
-        if (!gc) return;
-        GameObject bike = gc->playerBike;
-        RigidBody* body = bike.get<RigidBody>().get();
-        if (!body) return;
-        body->velocity = {};
-        if (body->isKinematic) return;  // held by the mission
-        GameObject target = armedVolume(*gc);
-        if (!target.exists()) return;
-        Vec3 p = bike.position();
-        Vec3 t = target.position();
-        Vec3 way = waypoint(p, t);
-        Vec3 d{way.x - p.x, 0, way.z - p.z};
-        float len = d.length();
-        if (len < 0.05f) return;  // there: stay until the stage moves on
-        float step = std::min(len, kSpeed * fixedDeltaTime());
-        bike.setPosition({p.x + d.x / len * step, 0.6f, p.z + d.z / len * step});
-        bike.setEulerAngles({0, std::atan2(d.x, d.z) * 57.29578f, 0});
-    }
-
-private:
-    static bool street(float v) {
-        float r = std::fmod(std::abs(v), kStreet);
-        return r < 0.5f || r > kStreet - 0.5f;
-    }
-    static float snap(float v) { return std::round(v / kStreet) * kStreet; }
-
-    /// The next point on the way from p to t along the street grid.
-    static Vec3 waypoint(Vec3 p, Vec3 t) {
-        bool vertical = street(p.x), horizontal = street(p.z);
-        if ((vertical && std::abs(p.x - t.x) < 0.5f) || (horizontal && std::abs(p.z - t.z) < 0.5f))
-            return t;
-        if (vertical && horizontal) {
-            if (street(t.x)) return {t.x, 0, snap(p.z)};  // along this cross street to t's street
-            return {snap(p.x), 0, t.z};
-        }
-        // Between crossings: ride on to the crossing that lies towards the target.
-        if (vertical) {
-            float z = t.z > p.z ? std::ceil(p.z / kStreet) * kStreet
-                                : std::floor(p.z / kStreet) * kStreet;
-            return {snap(p.x), 0, z};
-        }
-        float x =
-            t.x > p.x ? std::ceil(p.x / kStreet) * kStreet : std::floor(p.x / kStreet) * kStreet;
-        return {x, 0, snap(p.z)};
-    }
-
-    GameObject armedVolume(Gamecontroller& gc) {
-        // The level without a passenger (its phone hidden) has no meeting point to ride to.
-        if (gc.mobile.activeSelf())
-            if (Behaviour* b = runtime().firstActiveOfType("Lvl1Trigger")) return b->gameObject();
-        for (GameObject o : {gc.trigger1, gc.trigger2, gc.trigger3, gc.lvl2trigger2,
-                             gc.lvl3trigger2, gc.lvl4trigger1, gc.lvl6trigger1})
-            if (o.exists() && o.activeInHierarchy()) return o;
-        Behaviour* complete = runtime().firstActiveOfType("lvlcompletetrigger");
-        return complete ? complete->gameObject() : GameObject();
-    }
-};
-
-/// The stunt rider: to the course's pick-up zone while it is there (waiting for the
-/// passenger), then over the course to its finish.
-class StuntRider final : public Behaviour {
-    PILLION_BEHAVIOUR(StuntRider)
-public:
-    static constexpr float kSpeed = 25;  // m/s
-
-    void fixedUpdate() override {
-        StuntController* sc = StuntController::instance.get();
-        if (!sc) return;
-        GameObject bike = sc->playerBike;
-        if (!freeBody(bike)) return;
-        // Only course 3 carries a passenger; elsewhere its meeting point is off the course.
-        GameObject pickup = firstActive(runtime(), "StuntModetrigger1");
-        if (pickup.exists() && Gamemanager::instance->StuntSelectedlevel == 3) {
-            Vec3 at = pickup.position();
-            rideTowards(bike, at, kSpeed, fixedDeltaTime(), at.y);
-            return;
-        }
-        GameObject finish = firstActive(runtime(), "Finish");
-        if (!finish.exists()) return;
-        // Over the ramps and gaps in one long jump, coming down onto the last deck before the
-        // finish gate.
-        Vec3 at = finish.position();
-        Vec3 p = bike.position();
-        float away = Vec3{at.x - p.x, 0, at.z - p.z}.length();
-        float height = at.y + std::clamp(away - 6, 0.0f, 9.0f);
-        rideTowards(bike, at, kSpeed, fixedDeltaTime(), height);
-    }
-};
-
-/// The race rider: once the countdown has released the controls, laps the track along the
-/// first rival's line, a little faster than any rival.
-class RaceRider final : public Behaviour {
-    PILLION_BEHAVIOUR(RaceRider)
-public:
-    void fixedUpdate() override {
-        RaceController* rc = RaceController::instance.get();
-        if (!rc || !rc->playerUI.activeSelf()) return;
-        GameObject bike = rc->Bikes.empty() ? GameObject() : rc->Bikes[0].parent();
-        if (!freeBody(bike)) return;
-        const std::vector<Vec3>* path = line(*rc);
-        if (!path || path->size() < 2) return;
-        if (next_ >= path->size()) next_ = nearest(*path, bike.position());
-        float height = bike.position().y;
-        if (!rideTowards(bike, (*path)[next_], 30, fixedDeltaTime(), height))
-            next_ = (next_ + 1) % path->size();
-    }
-
-private:
-    const std::vector<Vec3>* line(RaceController& rc) {
-        for (GameObject rival : {rc.lvl1enemy, rc.lvl2enemy1, rc.lvl3enemy1, rc.lvl4enemy1,
-                                 rc.lvl5enemy1, rc.lvl6enemy1}) {
-            if (!rival.exists() || !rival.activeInHierarchy()) continue;
-            if (SplineFollower* f = rival.get<SplineFollower>().get()) return &f->path;
-        }
-        return nullptr;
-    }
-    static size_t nearest(const std::vector<Vec3>& path, Vec3 p) {
-        // The point ahead of the nearest one, so the rider never turns back.
-        size_t best = 0;
-        float bestDistance = 1e30f;
-        for (size_t i = 0; i < path.size(); ++i) {
-            float d = (path[i] - p).length();
-            if (d < bestDistance) bestDistance = d, best = i;
-        }
-        return (best + 1) % path.size();
-    }
-    size_t next_ = size_t(-1);
-};
-
-}  // namespace
-
-bool tap(World& w, const std::string& op, std::optional<int> arg) {
+GameObject findButton(World& w, const std::string& op, std::optional<int> arg) {
     for (Button* b : w.componentsOfType<Button>()) {
         if (!b->interactable || !b->gameObject().activeInHierarchy()) continue;
         for (const Binding& binding : b->onClick) {
@@ -194,21 +35,121 @@ bool tap(World& w, const std::string& op, std::optional<int> arg) {
             if (arg && (binding.args.empty() || !std::holds_alternative<int>(binding.args[0]) ||
                         std::get<int>(binding.args[0]) != *arg))
                 continue;
-            b->click();
-            return true;
+            return b->gameObject();
         }
     }
-    return false;
+    return {};
 }
 
-void addRider(World& w, const std::string& scene) {
-    GameObject rider = w.createObject("BuiltInRider");
-    if (scene == "GamePlay")
-        rider.add<CareerRider>();
-    else if (scene == "StuntMode")
-        rider.add<StuntRider>();
-    else if (scene == "RaceMode")
-        rider.add<RaceRider>();
+bool tap(World& w, Hands& hands, const std::string& op, std::optional<int> arg) {
+    GameObject button = findButton(w, op, arg);
+    return button.exists() && hands.press(button);
+}
+
+bool tap(World& w, const std::string& op, std::optional<int> arg) {
+    DirectHands hands(w);
+    return tap(w, hands, op, arg);
+}
+
+std::optional<Rider::Mode> Rider::forScene(const std::string& scene) {
+    if (scene == "GamePlay") return Mode::Career;
+    if (scene == "StuntMode") return Mode::Stunt;
+    if (scene == "RaceMode") return Mode::Race;
+    return std::nullopt;
+}
+
+/// What the rider sees: the riding controls on screen and the guidance HUD.
+struct Rider::Screen {
+    std::vector<Control*> controls;
+    bool guided = false;
+    float bearing = 0;   // degrees, positive to the right
+    float distance = 0;  // metres to the next bend or the place ahead
+    bool stop = false;   // the stop sign
+    float speed = 0;     // metres per second, as the speedometer shows it
+
+    explicit Screen(World& w) {
+        for (Control* c : w.componentsOfType<Control>())
+            if (c->gameObject().activeInHierarchy()) controls.push_back(c);
+        for (Behaviour* b : w.behavioursOfType("CourseGuide")) {
+            auto* g = static_cast<CourseGuide*>(b);
+            if (!g->gameObject().activeInHierarchy() || !g->arrow.exists() ||
+                !g->arrow.activeInHierarchy())
+                continue;
+            // The arrow turns anticlockwise on screen for a way that goes off to the left.
+            bearing = -std::remainder(float(g->arrow.localRotation().toEuler().z), 360.0f);
+            if (TextLabel* d = g->distance.get()) distance = std::strtof(d->text.c_str(), nullptr);
+            if (TextLabel* s = g->speedometer.get())
+                speed = std::strtof(s->text.c_str(), nullptr) / 3.6f;
+            stop = g->stopSign.exists() && g->stopSign.activeInHierarchy();
+            guided = true;
+            break;
+        }
+    }
+    GameObject control(const char* axis, float sign) const {
+        for (Control* c : controls)
+            if (c->axis == axis && c->value * sign > 0) return c->gameObject();
+        return {};
+    }
+};
+
+void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want) {
+    std::string key = std::string(axis) + (sign > 0 ? "+" : "-");
+    auto it = held_.find(key);
+    if (want && it == held_.end()) {
+        if (GameObject c = screen.control(axis, sign); c.exists()) {
+            hands.pointer(c, true);
+            held_[key] = c;
+        }
+    } else if (!want && it != held_.end()) {
+        GameObject c = it->second;
+        held_.erase(it);
+        hands.pointer(c, false);
+    }
+}
+
+void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
+    // A thumb on one side until the arrow comes round, with a little slack so that the
+    // rider does not flick between the two on a straight.
+    const float on = mode_ == Mode::Race ? 3 : 4, off = 1;
+    int want = steering_;
+    if (steering_ == 0 && bearing > on) want = 1;
+    if (steering_ == 0 && bearing < -on) want = -1;
+    if (steering_ == 1 && bearing < off) want = bearing < -on ? -1 : 0;
+    if (steering_ == -1 && bearing > -off) want = bearing > on ? 1 : 0;
+    steering_ = want;
+    hold(hands, screen, "steer", 1, want == 1);
+    hold(hands, screen, "steer", -1, want == -1);
+}
+
+void Rider::act(World& w, Hands& hands) {
+    // Buttons first: an instruction's OK, and the phone when a client calls.
+    if (tap(w, hands, "timeresume")) return;
+    if (mode_ == Mode::Career && !calledBack_ && tap(w, hands, "mobilebutton")) {
+        calledBack_ = true;
+        return;
+    }
+    Screen screen(w);
+    if (screen.controls.empty() || !screen.guided) return;  // nothing to ride with yet
+
+    // The speed to ride at: flat out on the straights, easing for bends and for the place to
+    // stop at, as far ahead as the satnav shows them.
+    const float top = mode_ == Mode::Career ? 17.0f : 40.0f;
+    const float bend = mode_ == Mode::Race ? 12.0f : 9.0f;
+    const float easing = 5;  // m/s^2 the rider plans to brake at
+    float target = top;
+    bool plan = mode_ != Mode::Stunt || screen.stop;
+    if (plan) {
+        float end = screen.stop ? 0 : bend;
+        float room = std::max(0.0f, screen.distance - (screen.stop ? 1.5f : 3.0f));
+        target = std::min(target, std::sqrt(end * end + 2 * easing * room));
+    }
+    if (std::abs(screen.bearing) > 25) target = std::min(target, bend);
+    bool throttle = screen.speed < target - 0.3f;
+    bool brake = screen.speed > target + (target < 1 ? 0.3f : 1.5f);
+
+    steer(hands, screen, screen.bearing);
+    hold(hands, screen, "throttle", 1, throttle);
+    hold(hands, screen, "brake", 1, brake);
 }
 
 }  // namespace app

@@ -15,6 +15,25 @@ ScenarioResult runScenarioText(const std::string& name, const std::string& text,
     return runner.run(text);
 }
 
+struct ScenarioSession::Impl {
+    Impl(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
+        : runner(std::move(name), options, traceOut) {}
+    scenario::Runner runner;
+    int lines = 0;
+    std::string message;
+};
+
+ScenarioSession::ScenarioSession(std::string name, const ScenarioOptions& options,
+                                 std::ostream& traceOut)
+    : impl_(std::make_unique<Impl>(std::move(name), options, traceOut)) {}
+ScenarioSession::~ScenarioSession() = default;
+
+bool ScenarioSession::run(const std::string& line) {
+    return impl_->runner.runLine(line, ++impl_->lines, impl_->message);
+}
+const std::string& ScenarioSession::message() const { return impl_->message; }
+engine::World& ScenarioSession::world() { return impl_->runner.world(); }
+
 ScenarioResult runScenarioFile(const std::filesystem::path& file, const ScenarioOptions& options,
                                std::ostream& traceOut) {
     // A recorded ride runs to a few megabytes; far more is not a script.

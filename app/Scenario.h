@@ -1,8 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+class World;
+}
 
 namespace app {
 
@@ -22,6 +27,27 @@ ScenarioResult runScenarioFile(const std::filesystem::path& file, const Scenario
                                std::ostream& traceOut);
 ScenarioResult runScenarioText(const std::string& name, const std::string& text,
                                const ScenarioOptions& options, std::ostream& traceOut);
+
+/// A scenario run fed one line at a time, for a program that chooses each line from what the
+/// game shows (the built-in rider): the same runner as for files, so a file holding the same
+/// lines replays the run exactly.
+class ScenarioSession {
+public:
+    ScenarioSession(std::string name, const ScenarioOptions& options, std::ostream& traceOut);
+    ~ScenarioSession();
+    ScenarioSession(const ScenarioSession&) = delete;
+    ScenarioSession& operator=(const ScenarioSession&) = delete;
+    /// Runs the next line; false when it stopped at an error or an expectation did not hold.
+    bool run(const std::string& line);
+    /// "NAME:LINE: ..." of the last line that failed.
+    const std::string& message() const;
+    /// The game being run, for reading what its screen shows.
+    engine::World& world();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 /// Runs every file, prints each failure and then "N passed, M failed". Returns 0 only when
 /// every file passed.

@@ -24,7 +24,8 @@ int usage() {
                  "[--frames N --screenshot F.ppm]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--data-dir DIR]\n"
+                 "       pillion autoplay [--record DIR]\n"
+                 "       pillion play --record FILE [...]\n"
                  "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n";
     return 2;
 }
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
             if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
-                flag != "--screenshot" && flag != "--scene")
+                flag != "--screenshot" && flag != "--scene" &&
+                (flag != "--record" || command == "demo"))
                 return usage();
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
             const std::string& value = args[++i];
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
                     return refuse("--frames needs a whole number of frames from 1 up");
             } else if (flag == "--screenshot") {
                 options.screenshot = value;
+            } else if (flag == "--record") {
+                options.record = value;
             } else {
                 options.firstScene = value;
             }
@@ -83,7 +87,15 @@ int main(int argc, char** argv) {
             std::cerr << "pillion: no window here, so no screenshot\n";
             return 1;
         }
-        if (command == "autoplay") return app::runAutoplay(options, std::cout, std::cerr);
+        if (command == "autoplay") {
+            app::AutoplayOptions autoplay;
+            if (!options.record.empty()) autoplay.recordDir = options.record;
+            return app::runAutoplay(autoplay, std::cout, std::cerr);
+        }
+        if (!options.record.empty()) {
+            std::cerr << "pillion: no window here, so no session to record\n";
+            return 1;
+        }
         return app::runDemo(options, std::cout, std::cerr);
     }
     return usage();

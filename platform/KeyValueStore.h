@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/StoreFormat.h"
 
@@ -66,6 +67,12 @@ public:
     void deleteKey(std::string_view key);
     /// Removes every key (a fresh install).
     void clear();
+    /// Every key held, in order.
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const auto& entry : values_) out.push_back(entry.first);
+        return out;
+    }
 
     /// True while memory holds writes the file does not (the last commit failed).
     bool hasUnsavedChanges() const { return unsaved_; }

@@ -210,8 +210,9 @@ void buildGamePlay(engine::World& w) {
 
     // Level index 4: no passenger; the ride ends at the finish flag across the east road.
     const CareerLevel& east = kLevels[4];
-    kit::volume(w, "FinishLine", content(4), east.dropoff + kUp, {kStreetWidth, 4, 6})
-        .add<lvlcompletetrigger>();
+    GameObject finishLine =
+        kit::volume(w, "FinishLine", content(4), east.dropoff + kUp, {kStreetWidth, 4, 6});
+    finishLine.add<lvlcompletetrigger>();
     kit::box(w, "FinishFlag", content(4), east.dropoff + Vec3{kStreetWidth / 2 + 1, 3, 0},
              {0.2f, 6, 0.2f}, {0.95f, 0.95f, 0.95f});
 
@@ -242,6 +243,31 @@ void buildGamePlay(engine::World& w) {
     gc.value = 2;
     gc.loadingads = hud.loadingAds;
     gc.img = hud.fade;
+
+    // ---- The guidance: the street grid, and each level's places in the order its mission
+    // sends the rider to them ----
+    auto& guide = kit::courseGuide(w, hud.layer, bike);
+    guide.lookahead = 12;
+    std::vector<Vec3> crossings;
+    std::vector<std::pair<int, int>> streets;
+    float west = -kBlock * (kStreets - 1) / 2;
+    for (int i = 0; i < kStreets; ++i) {
+        for (int j = 0; j < kStreets; ++j) {
+            crossings.push_back({west + kBlock * float(i), 0, west + kBlock * float(j)});
+            if (i > 0) streets.emplace_back((i - 1) * kStreets + j, i * kStreets + j);
+            if (j > 0) streets.emplace_back(i * kStreets + j - 1, i * kStreets + j);
+        }
+    }
+    const std::array<std::vector<GuideTarget>, 6> places{{
+        {{zone}, {gc.trigger1}, {gc.trigger2}, {gc.trigger3}},
+        {{zone}, {gc.lvl2trigger2}},
+        {{zone}, {gc.lvl3trigger2}},
+        {{zone}, {gc.lvl4trigger1}},
+        {{finishLine, false}},
+        {{zone}, {gc.lvl6trigger1}},
+    }};
+    for (size_t i = 0; i < kLevels.size(); ++i)
+        guide.courses.push_back({content(i), crossings, streets, false, places[i]});
 }
 
 }  // namespace scenes

@@ -213,6 +213,19 @@ Animator& animator(GameObject object, std::initializer_list<const char*> params)
     return a;
 }
 
+CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
+    auto& guide = node(w, "Guide").add<CourseGuide>();
+    guide.bike = bike;
+    guide.arrow =
+        image(w, "GuideArrow", hud, {0.47f, 0.78f, 0.06f, 0.1f}, {0.95f, 0.85f, 0.1f}).gameObject();
+    guide.distance = label(w, "GuideDistance", hud, {0.44f, 0.72f, 0.12f, 0.05f}, "", 28);
+    guide.stopSign =
+        image(w, "GuideStop", hud, {0.57f, 0.79f, 0.04f, 0.07f}, {0.85f, 0.1f, 0.1f}, false)
+            .gameObject();
+    guide.speedometer = label(w, "Speedometer", hud, {0.44f, 0.27f, 0.12f, 0.06f}, "0 km/h", 32);
+    return guide;
+}
+
 void ridingControls(World& w, GameObject playerUI, bool lean) {
     struct Spec {
         const char* name;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "guide/CourseGuide.h"
 #include "platform/World.h"
 
 /// Small builders for scene content: world-space props and trigger volumes, and screen
@@ -78,6 +79,9 @@ engine::Image& image(World& w, std::string name, GameObject parent, Place place,
                      bool active = true);
 engine::AudioSource& audio(GameObject object, std::string clip, bool enabled = true);
 engine::Animator& animator(GameObject object, std::initializer_list<const char*> params);
+/// The HUD's guidance under `hud`: "GuideArrow", "GuideDistance", "GuideStop" and
+/// "Speedometer", driven by a CourseGuide that follows `bike`; the scene fills its courses.
+CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike);
 /// The on-screen riding controls under `playerUI`: "Accelerate", "Brake", "Left", "Right"
 /// and, with `lean`, "LeanForward" and "LeanBack"; each holds its input axis while pressed.
 void ridingControls(World& w, GameObject playerUI, bool lean = false);

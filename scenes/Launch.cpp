@@ -3,6 +3,7 @@
 #include "ads/Initilize.h"
 #include "career/CareerTypes.h"
 #include "frontend/FrontendTypes.h"
+#include "guide/CourseGuide.h"
 #include "platform/Activator.h"
 #include "platform/Relocator.h"
 #include "platform/TextMirror.h"
@@ -42,6 +43,7 @@ void registerTypes(engine::TypeRegistry& r) {
     r.add<engine::Activator>();
     r.add<engine::TextMirror>();
     r.add<Motorbike>();
+    r.add<CourseGuide>();
     r.add<engine::Relocator>();
     registerCareerTypes(r);
     registerStuntTypes(r);

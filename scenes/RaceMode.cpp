@@ -272,6 +272,16 @@ void buildRaceMode(engine::World& w) {
     rc.playerUI = hud.playerUI;
     rc.levelComplete = hud.levelComplete;
     rc.levelFailed = hud.levelFailed;
+
+    // The guidance: round each layout's lap from the finish line.
+    auto& guide = kit::courseGuide(w, hud.layer, bike);
+    guide.lookahead = 20;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        GuideCourse course{rc.levels[i].LevelObject, {kFinishLine}, {}, true, {}};
+        for (size_t k = 1; k <= defs[i].corners.size(); ++k)
+            course.points.push_back(defs[i].corners[k % defs[i].corners.size()]);
+        guide.courses.push_back(course);
+    }
 }
 
 }  // namespace scenes

@@ -274,6 +274,7 @@ void buildStuntMode(engine::World& w) {
         alwaysArmedZone(w, c, "BikeChange", c.decks[2], 0.7f, across).add<bikechange>();
     }
 
+    GameObject pickupZone;
     // Level index 3 carries a passenger from the pick-up point on its long deck to the finish;
     // the gate before the finish opens once she is seated.
     {
@@ -281,8 +282,8 @@ void buildStuntMode(engine::World& w) {
         const Deck& pickupDeck = c.decks[1];
         // Armed with its course alone: on any other course the zone would only fill the bar
         // and leave it on screen.
-        alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10})
-            .add<StuntModetrigger1>();
+        pickupZone = alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10});
+        pickupZone.add<StuntModetrigger1>();
         sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
                                 {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.25f) + 3}, kPassenger,
                                 {"Walking"});
@@ -313,6 +314,17 @@ void buildStuntMode(engine::World& w) {
     sc.levelFailed = hud.levelFailed;
     sc.Slider1 = hud.pickupBar;
     sc.Slider = hud.progress;
+
+    // The guidance: each course runs straight along its lane to the finish; course 3 stops
+    // at its passenger on the way.
+    auto& guide = kit::courseGuide(w, hud.layer, bike);
+    guide.lookahead = 20;
+    for (size_t i = 0; i < built.size(); ++i) {
+        Vec3 lane = built[i].root.position();
+        GuideCourse course{built[i].root, {lane, lane + Vec3{0, 0, built[i].decks.back().z1}}};
+        if (i == 3) course.targets.push_back({pickupZone});
+        guide.courses.push_back(course);
+    }
     // Full after two seconds in the zone (100 physics steps).
     sc.value = 2;
     sc.img = hud.fade;

@@ -59,34 +59,40 @@ Runner::~Runner() {
 
 ScenarioResult Runner::run(const std::string& text) {
     ScenarioResult result;
-    if (!store_) {
-        result.passed = false;
-        result.message = name_ + ":0: " + p_.text();
-        return result;
-    }
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
-        ++number;
-        line_ = number;
-        p_.clear();
-        auto tokens = tokenize(line, lastQuoted_, p_);
-        if (!p_ && !tokens.empty()) {
-            // A command is one operation: its writes reach the disk together before the
-            // next command (a `crash` keeps them). `crash` itself reopens the store.
-            KeyValueStore* writing = store_.get();
-            writing->beginOperation();
-            execute(tokens);
-            if (store_.get() == writing) writing->endOperation();
-        }
-        if (p_) {
+        if (!runLine(line, ++number, result.message)) {
             result.passed = false;
-            result.message = name_ + ":" + std::to_string(number) + ": " + p_.text();
             return result;
         }
     }
+    if (!store_) {
+        result.passed = false;
+        result.message = name_ + ":0: " + p_.text();
+    }
     return result;
+}
+
+bool Runner::runLine(const std::string& line, int number, std::string& message) {
+    if (!store_) {
+        message = name_ + ":0: " + p_.text();
+        return false;
+    }
+    line_ = number;
+    p_.clear();
+    auto tokens = tokenize(line, lastQuoted_, p_);
+    if (!p_ && !tokens.empty()) {
+        // A command is one operation: its writes reach the disk together before the
+        // next command (a `crash` keeps them). `crash` itself reopens the store.
+        KeyValueStore* writing = store_.get();
+        writing->beginOperation();
+        execute(tokens);
+        if (store_.get() == writing) writing->endOperation();
+    }
+    if (p_) message = name_ + ":" + std::to_string(number) + ": " + p_.text();
+    return !p_;
 }
 
 // ---------------------------------------------------------------- set-up of a launch

@@ -36,6 +36,9 @@ public:
     Runner& operator=(const Runner&) = delete;
 
     ScenarioResult run(const std::string& text);
+    /// One line of a script as line `number`; false (with the failure) when it did not hold.
+    bool runLine(const std::string& line, int number, std::string& message);
+    engine::World& world() { return *world_; }
 
 private:
     // set-up of a launch

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace app {
+
+/// The script target that names `object`: its path of names from its scene root
+/// ("/Canvas/PlayerUI/Accelerate"), or empty when the path would not find this very object
+/// (a name with blanks or slashes, or an earlier namesake on the way).
+std::string scriptTarget(engine::World& world, engine::GameObject object);
+
+/// Keeps what a player does as a scenario script: every input event the world's input
+/// observer reports (pointer down / up, button taps, slider moves) with the frames run
+/// between them, so that `pillion scenario` replays the session.
+class Recorder {
+public:
+    /// Starts watching the world's input; the script opens with `header`.
+    Recorder(engine::World& world, std::vector<std::string> header);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    /// A line of the recorder's own (an ad closed, an expectation), after the frames so far.
+    void line(const std::string& text);
+    /// The script so far, the frames run since the last line included.
+    std::string text();
+    /// False when an input had no target a script can name (its line is left out).
+    bool complete() const { return complete_; }
+
+private:
+    void flushFrames();
+    engine::World& world_;
+    std::vector<std::string> lines_;
+    int64_t lastFrame_;
+    bool complete_ = true;
+};
+
+}  // namespace app

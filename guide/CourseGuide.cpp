@@ -1,0 +1,221 @@
+#include "guide/CourseGuide.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/World.h"
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kDegrees = 57.29577951308232f;
+/// A change of direction of more than 30 degrees is a bend worth showing.
+constexpr float kBendCosine = 0.866f;
+
+Vec3 flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
+
+/// The nearest point to p on segment ab (in the ground plane) and its distance.
+Vec3 project(Vec3 p, Vec3 a, Vec3 b, float& distance) {
+    Vec3 ab = flat(b - a);
+    float len2 = engine::dot(ab, ab);
+    float t = len2 > 0 ? engine::dot(flat(p - a), ab) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    Vec3 q = a + (b - a) * t;
+    distance = flat(p - q).length();
+    return q;
+}
+
+float pathLength(const std::vector<Vec3>& path) {
+    float total = 0;
+    for (size_t i = 0; i + 1 < path.size(); ++i) total += flat(path[i + 1] - path[i]).length();
+    return total;
+}
+
+/// The point `ahead` metres along the path from its start (its end when shorter).
+Vec3 along(const std::vector<Vec3>& path, float ahead) {
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        float len = flat(path[i + 1] - path[i]).length();
+        if (ahead <= len && len > 0) return path[i] + (path[i + 1] - path[i]) * (ahead / len);
+        ahead -= len;
+    }
+    return path.empty() ? Vec3{} : path.back();
+}
+
+}  // namespace
+
+std::vector<Vec3> CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
+    std::vector<std::pair<int, int>> links = c.links;
+    if (links.empty())
+        for (int i = 0; i + 1 < int(c.points.size()); ++i) links.emplace_back(i, i + 1);
+    int n = int(c.points.size());
+    Vec3 goal = c.points.empty() ? from : c.points.back();
+    stop = false;
+    bool haveGoal = false;
+    for (const GuideTarget& t : c.targets) {
+        if (t.place.exists() && t.place.activeInHierarchy()) {
+            goal = t.place.position();
+            stop = t.stop;
+            haveGoal = true;
+            break;
+        }
+    }
+    if (links.empty()) return {from, goal};
+
+    // The bike and the goal join the graph where they meet its nearest ways.
+    auto nearest = [&](Vec3 p, Vec3& at) {
+        size_t best = 0;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < links.size(); ++i) {
+            float d;
+            Vec3 q =
+                project(p, c.points[size_t(links[i].first)], c.points[size_t(links[i].second)], d);
+            if (d < bestDistance) bestDistance = d, best = i, at = q;
+        }
+        return best;
+    };
+    Vec3 bikeAt, goalAt;
+    size_t bikeLink = nearest(from, bikeAt);
+    size_t goalLink = haveGoal ? nearest(goal, goalAt) : links.size();
+    if (!haveGoal) goalAt = goal;
+
+    // Nodes: the points, then the bike (n) and the goal (n + 1).
+    std::vector<std::vector<std::pair<int, float>>> edges(size_t(n + 2));
+    auto join = [&](int a, int b, Vec3 pa, Vec3 pb) {
+        float d = flat(pb - pa).length();
+        edges[size_t(a)].emplace_back(b, d);
+        edges[size_t(b)].emplace_back(a, d);
+    };
+    auto pointOf = [&](int i) {
+        return i == n ? bikeAt : (i == n + 1 ? goalAt : c.points[size_t(i)]);
+    };
+    for (const auto& [a, b] : links) join(a, b, pointOf(a), pointOf(b));
+    join(n, links[bikeLink].first, bikeAt, pointOf(links[bikeLink].first));
+    join(n, links[bikeLink].second, bikeAt, pointOf(links[bikeLink].second));
+    if (haveGoal) {
+        join(n + 1, links[goalLink].first, goalAt, pointOf(links[goalLink].first));
+        join(n + 1, links[goalLink].second, goalAt, pointOf(links[goalLink].second));
+        if (goalLink == bikeLink) join(n, n + 1, bikeAt, goalAt);
+    } else {
+        join(n + 1, n - 1, goalAt, goalAt);  // the line's end is the goal
+    }
+
+    std::vector<float> dist(size_t(n + 2), std::numeric_limits<float>::max());
+    std::vector<int> previous(size_t(n + 2), -1);
+    std::vector<bool> done(size_t(n + 2), false);
+    dist[size_t(n)] = 0;
+    for (int round = 0; round < n + 2; ++round) {
+        int u = -1;
+        for (int i = 0; i < n + 2; ++i)
+            if (!done[size_t(i)] && (u < 0 || dist[size_t(i)] < dist[size_t(u)])) u = i;
+        if (u < 0 || dist[size_t(u)] == std::numeric_limits<float>::max()) break;
+        done[size_t(u)] = true;
+        for (const auto& [v, d] : edges[size_t(u)]) {
+            if (dist[size_t(u)] + d < dist[size_t(v)]) {
+                dist[size_t(v)] = dist[size_t(u)] + d;
+                previous[size_t(v)] = u;
+            }
+        }
+    }
+    std::vector<Vec3> path;
+    for (int at = n + 1; at >= 0; at = previous[size_t(at)]) path.insert(path.begin(), pointOf(at));
+    if (path.size() < 2 || previous[size_t(n + 1)] < 0) return {from, goal};
+    return path;
+}
+
+std::vector<Vec3> CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
+    size_t n = c.points.size();
+    auto segment = [&](size_t i, float& d) {
+        return project(from, c.points[i % n], c.points[(i + 1) % n], d);
+    };
+    // Search on from the segment last ridden, so that a lap never jumps to a nearby part of
+    // the track; the whole lap when the course is new.
+    bool fresh = lastCourse_ != &c;
+    lastCourse_ = &c;
+    size_t first = fresh ? 0 : lapSegment_, count = fresh ? n : 3;
+    float best = std::numeric_limits<float>::max();
+    Vec3 at;
+    for (size_t k = 0; k < count; ++k) {
+        float d;
+        Vec3 q = segment(first + k, d);
+        if (d < best - 1e-3f) best = d, lapSegment_ = (first + k) % n, at = q;
+    }
+    std::vector<Vec3> path{at};
+    for (size_t k = 1; k <= n; ++k) path.push_back(c.points[(lapSegment_ + k) % n]);
+    return path;
+}
+
+void CourseGuide::update() {
+    const GuideCourse* course = nullptr;
+    for (const GuideCourse& c : courses)
+        if (c.LevelObject.exists() && c.LevelObject.activeInHierarchy()) course = &c;
+    if (!course || course->points.empty() || !bike.exists()) return;
+
+    Vec3 at = bike.position();
+    bool stop = false;
+    std::vector<Vec3> path =
+        course->loop && course->points.size() > 1 ? lapWay(*course, at) : way(*course, at, stop);
+    Vec3 aim = along(path, lookahead);
+    remaining = pathLength(path);
+    if (course->loop) {
+        // Round a lap, what is left is the way to its first point (the finish line).
+        size_t n = course->points.size();
+        size_t toStart = (n - lapSegment_) % n;
+        if (toStart == 0) toStart = n;
+        remaining = pathLength(std::vector<Vec3>(path.begin(), path.begin() + long(toStart) + 1));
+    }
+
+    // What the label shows: the way to its next bend, or to its end when it runs straight
+    // there; the stop sign only once nothing but straight road lies before the stop.
+    toBend = pathLength(path);
+    bool bendAhead = false;
+    float travelled = 0;
+    for (size_t i = 1; i + 1 < path.size() && !bendAhead; ++i) {
+        Vec3 in = flat(path[i] - path[i - 1]), out = flat(path[i + 1] - path[i]);
+        travelled += in.length();
+        float li = in.length(), lo = out.length();
+        if (li < 1e-3f || lo < 1e-3f) continue;
+        if (engine::dot(in, out) / (li * lo) < kBendCosine) {
+            toBend = travelled;
+            bendAhead = true;
+        }
+    }
+    stop = stop && !bendAhead;
+
+    Vec3 forward = bike.rotation().rotate({0, 0, 1});
+    float heading = std::atan2(forward.x, forward.z) * kDegrees;
+    Vec3 to = flat(aim - at);
+    float wanted = to.length() > 1e-3f ? std::atan2(to.x, to.z) * kDegrees : heading;
+    bearing = std::remainder(wanted - heading, 360.0f);
+    if (arrow.exists()) arrow.setLocalRotation(engine::Quat::fromEuler({0, 0, -bearing}));
+    if (stopSign.exists() && stopSign.activeSelf() != stop) stopSign.setActive(stop);
+
+    char text[32];
+    if (distance.get()) {
+        std::snprintf(text, sizeof text, "%d m", int(std::lround(toBend)));
+        distance->text = text;
+    }
+    if (speedometer.get()) {
+        float speed = 0;
+        if (auto* body = bike.get<engine::RigidBody>().get(); body && !body->isKinematic)
+            speed = std::abs(engine::dot(body->velocity, forward));
+        std::snprintf(text, sizeof text, "%d km/h", int(std::lround(speed * 3.6f)));
+        speedometer->text = text;
+    }
+}
+
+void CourseGuide::reflect(engine::Reflector& r) {
+    r.field("bike", bike);
+    r.field("arrow", arrow);
+    r.field("distance", distance);
+    r.field("speedometer", speedometer);
+    r.field("stopSign", stopSign);
+    r.field("lookahead", lookahead);
+    r.field("bearing", bearing);
+    r.field("remaining", remaining);
+    r.field("toBend", toBend);
+}

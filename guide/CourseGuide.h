@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Component.h"
+
+/// A place a level sends the rider to; `stop` when the rider must halt there (a pick-up or
+/// a drop-off) rather than ride through (a finish line).
+struct GuideTarget {
+    engine::GameObject place;
+    bool stop = true;
+};
+
+/// One level's course as the guide reads it: the ways a rider can take (a street graph, or
+/// a course's line in order) and the places its mission sends the rider to, in order.
+struct GuideCourse {
+    /// The course is the current one while this object is active in the hierarchy.
+    engine::GameObject LevelObject;
+    std::vector<engine::Vec3> points;
+    /// Ways between points; empty: the points form one line, in order.
+    std::vector<std::pair<int, int>> links;
+    /// A lap: the line closes on itself and the guide leads round it for ever.
+    bool loop = false;
+    /// The first one that exists and is active in the hierarchy is where the rider is sent;
+    /// with none, the end of the line.
+    std::vector<GuideTarget> targets;
+};
+
+/// The level HUD's guidance, what a satnav on the handlebar would show: an arrow that turns to
+/// show where the way goes from the bike's heading, the distance to the way's next bend (or
+/// to its end), a stop sign once the way runs straight to a place to halt at, and the bike's
+/// speed.
+class CourseGuide : public engine::Behaviour {
+    PILLION_BEHAVIOUR(CourseGuide)
+public:
+    engine::GameObject bike;
+    /// Turned about the screen's normal: 0 points straight up the screen (straight ahead),
+    /// negative angles to the right.
+    engine::GameObject arrow;
+    engine::Ref<engine::TextLabel> distance;
+    engine::Ref<engine::TextLabel> speedometer;
+    /// Shown while the current target is a place to stop at.
+    engine::GameObject stopSign;
+    std::vector<GuideCourse> courses;
+    /// How far along the way ahead the arrow points, in metres.
+    float lookahead = 14;
+
+    /// Read-outs of what the HUD shows: where the arrow points (degrees from the heading,
+    /// positive to the right), the metres left along the way and to its next bend.
+    float bearing = 0;
+    float remaining = 0;
+    float toBend = 0;
+
+    void update() override;
+    void reflect(engine::Reflector& r) override;
+
+private:
+    /// The way from `from` to the current target (or the line's end) as a polyline.
+    std::vector<engine::Vec3> way(const GuideCourse& c, engine::Vec3 from, bool& stop);
+    std::vector<engine::Vec3> lapWay(const GuideCourse& c, engine::Vec3 from);
+    /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
+    size_t lapSegment_ = 0;
+    const GuideCourse* lastCourse_ = nullptr;
+};
