@@ -134,7 +134,7 @@ void Rider::act(World& w, Hands& hands) {
     // The speed to ride at: flat out on the straights, easing for bends and for the place to
     // stop at, as far ahead as the satnav shows them.
     const float top = mode_ == Mode::Career ? 17.0f : 40.0f;
-    const float bend = mode_ == Mode::Race ? 12.0f : 9.0f;
+    const float bend = mode_ == Mode::Race ? 14.0f : 9.0f;
     const float easing = 5;  // m/s^2 the rider plans to brake at
     float target = top;
     bool plan = mode_ != Mode::Stunt || screen.stop;

@@ -31,8 +31,12 @@ ScenarioSession::~ScenarioSession() = default;
 bool ScenarioSession::run(const std::string& line) {
     return impl_->runner.runLine(line, ++impl_->lines, impl_->message);
 }
-const std::string& ScenarioSession::message() const { return impl_->message; }
-engine::World& ScenarioSession::world() { return impl_->runner.world(); }
+const std::string& ScenarioSession::message() const {
+    return impl_->message;
+}
+engine::World& ScenarioSession::world() {
+    return impl_->runner.world();
+}
 
 ScenarioResult runScenarioFile(const std::filesystem::path& file, const ScenarioOptions& options,
                                std::ostream& traceOut) {

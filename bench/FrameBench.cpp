@@ -28,10 +28,15 @@ struct Game {
         w.setFps(50);
         if (!physics) w.setPhysicsStepHook({});
         session->launch(scene);
-        if (rider) {
-            app::addRider(w, scene);
-            app::tap(w, "mobilebutton");
+        if (auto mode = app::Rider::forScene(scene); rider && mode) {
+            rider_ = std::make_unique<app::Rider>(*mode);
+            hands_ = std::make_unique<app::DirectHands>(w);
         }
+    }
+    /// One frame, the built-in rider acting on the screen before it.
+    void frame() {
+        if (rider_) rider_->act(world(), *hands_);
+        world().runFrame();
     }
     ~Game() {
         session.reset();
@@ -42,6 +47,8 @@ struct Game {
     std::ostringstream quiet;
     std::filesystem::path folder;
     std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::Rider> rider_;
+    std::unique_ptr<app::DirectHands> hands_;
 };
 
 /// Frames 100 to 1100 of a fresh launch, over and over: the steady play after the first
@@ -54,10 +61,10 @@ void frameOf(benchmark::State& state, const char* scene, bool physics, bool ride
             state.PauseTiming();
             game.reset();
             game = std::make_unique<Game>(scene, physics, rider);
-            for (frame = 0; frame < 100; ++frame) game->world().runFrame();
+            for (frame = 0; frame < 100; ++frame) game->frame();
             state.ResumeTiming();
         }
-        game->world().runFrame();
+        game->frame();
         ++frame;
     }
     state.counters["objects"] = double(game->world().objectCount());
@@ -98,7 +105,7 @@ void BM_CareerLevel0Whole(benchmark::State& state) {
         int64_t start = w.frameCount();
         complete = false;
         for (int i = 0; i < 400 * 50 && !complete; ++i) {
-            w.runFrame();
+            game->frame();
             complete = panel.exists() && panel.activeSelf();
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
