@@ -90,6 +90,7 @@ struct Ride {
     double seconds = 0;
     std::string script;
     std::string problem;
+    bool unsaved = false;  // the store could not keep what the ride reached
 };
 
 std::string fixed(double v, int digits) {
@@ -159,6 +160,10 @@ Ride ride(const Mode& mode, int level) {
         }
     }
     if (!recorder.complete()) result.problem = "an input without a script target";
+    if (world.store().hasUnsavedChanges()) {
+        result.unsaved = true;
+        result.problem = "cannot save the progress: " + world.store().saveFailure();
+    }
     result.script = recorder.text();
     return result;
 }
@@ -188,6 +193,11 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                 << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)
                 << " s of riding" << (r.problem.empty() ? "" : " (" + r.problem + ")") << "\n"
                 << std::flush;
+            // Riding on is pointless once the progress it makes can no longer be kept.
+            if (r.unsaved) {
+                err << "pillion: " << mode.name << " level " << level << ": " << r.problem << "\n";
+                return 1;
+            }
             if (!r.complete) continue;
             ++completed;
             if (options.recordDir) {
