@@ -66,6 +66,7 @@ struct Rider::Screen {
     float distance = 0;  // metres to the next bend or the place ahead
     bool stop = false;   // the stop sign
     float speed = 0;     // metres per second, as the speedometer shows it
+    float air = -1;      // seconds of the jump under way; -1 on the ground
 
     explicit Screen(World& w) {
         for (Control* c : w.componentsOfType<Control>())
@@ -81,6 +82,8 @@ struct Rider::Screen {
             if (TextLabel* s = g->speedometer.get())
                 speed = std::strtof(s->text.c_str(), nullptr) / 3.6f;
             stop = g->stopSign.exists() && g->stopSign.activeInHierarchy();
+            if (TextLabel* a = g->airTime.get(); a && a->enabled)
+                air = std::strtof(a->text.c_str() + std::min<size_t>(4, a->text.size()), nullptr);
             guided = true;
             break;
         }
@@ -121,6 +124,9 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
     hold(hands, screen, "steer", -1, want == -1);
 }
 
+/// How long the stunt rider leans back as a jump begins, seconds.
+constexpr float kLeanBackFor = 0.12f;
+
 void Rider::act(World& w, Hands& hands) {
     // Buttons first: an instruction's OK, and the phone when a client calls.
     if (tap(w, hands, "timeresume")) return;
@@ -144,10 +150,15 @@ void Rider::act(World& w, Hands& hands) {
         target = std::min(target, std::sqrt(end * end + 2 * easing * room));
     }
     if (std::abs(screen.bearing) > 25) target = std::min(target, bend);
+    // A stunt deck has no room to turn round on: past the stop, stop where it is.
+    bool behind = mode_ == Mode::Stunt && std::abs(screen.bearing) > 100;
+    if (behind) target = 0;
     bool throttle = screen.speed < target - 0.3f;
     bool brake = screen.speed > target + (target < 1 ? 0.3f : 1.5f);
 
-    steer(hands, screen, screen.bearing);
+    steer(hands, screen, behind ? 0 : screen.bearing);
+    // Off a ramp the bike's nose drops: a short lean back as it leaves holds it level.
+    hold(hands, screen, "lean", -1, screen.air >= 0 && screen.air < kLeanBackFor);
     hold(hands, screen, "throttle", 1, throttle);
     hold(hands, screen, "brake", 1, brake);
 }

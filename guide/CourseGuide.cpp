@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "platform/World.h"
+#include "riding/Motorbike.h"
 
 using engine::GameObject;
+using engine::TextLabel;
 using engine::Vec3;
 
 namespace {
@@ -199,6 +201,14 @@ void CourseGuide::update() {
         std::snprintf(text, sizeof text, "%d m", int(std::lround(toBend)));
         distance->text = text;
     }
+    if (TextLabel* air = airTime.get()) {
+        Motorbike* ridden = bike.get<Motorbike>().get();
+        bool flying = ridden && ridden->enabled && !ridden->grounded && !ridden->crashed;
+        air_ = flying ? air_ + deltaTime() : 0;
+        air->enabled = flying;
+        std::snprintf(text, sizeof text, "AIR %.2f s", double(air_));
+        air->text = flying ? text : "";
+    }
     if (speedometer.get()) {
         float speed = 0;
         if (auto* body = bike.get<engine::RigidBody>().get(); body && !body->isKinematic)
@@ -213,6 +223,7 @@ void CourseGuide::reflect(engine::Reflector& r) {
     r.field("arrow", arrow);
     r.field("distance", distance);
     r.field("speedometer", speedometer);
+    r.field("airTime", airTime);
     r.field("stopSign", stopSign);
     r.field("lookahead", lookahead);
     r.field("bearing", bearing);

@@ -31,7 +31,7 @@ struct GuideCourse {
 /// The level HUD's guidance, what a satnav on the handlebar would show: an arrow that turns to
 /// show where the way goes from the bike's heading, the distance to the way's next bend (or
 /// to its end), a stop sign once the way runs straight to a place to halt at, and the bike's
-/// speed.
+/// speed; and while the bike flies, how long the jump has lasted.
 class CourseGuide : public engine::Behaviour {
     PILLION_BEHAVIOUR(CourseGuide)
 public:
@@ -41,6 +41,8 @@ public:
     engine::GameObject arrow;
     engine::Ref<engine::TextLabel> distance;
     engine::Ref<engine::TextLabel> speedometer;
+    /// How long the current jump has lasted, shown only while the bike is in the air.
+    engine::Ref<engine::TextLabel> airTime;
     /// Shown while the current target is a place to stop at.
     engine::GameObject stopSign;
     std::vector<GuideCourse> courses;
@@ -62,5 +64,6 @@ private:
     std::vector<engine::Vec3> lapWay(const GuideCourse& c, engine::Vec3 from);
     /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
     size_t lapSegment_ = 0;
+    float air_ = 0;
     const GuideCourse* lastCourse_ = nullptr;
 };

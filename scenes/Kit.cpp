@@ -223,6 +223,8 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
         image(w, "GuideStop", hud, {0.57f, 0.79f, 0.04f, 0.07f}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
     guide.speedometer = label(w, "Speedometer", hud, {0.44f, 0.27f, 0.12f, 0.06f}, "0 km/h", 32);
+    guide.airTime = label(w, "AirTime", hud, {0.42f, 0.62f, 0.16f, 0.06f}, "", 32);
+    guide.airTime->enabled = false;
     return guide;
 }
 

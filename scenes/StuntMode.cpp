@@ -282,10 +282,10 @@ void buildStuntMode(engine::World& w) {
         const Deck& pickupDeck = c.decks[1];
         // Armed with its course alone: on any other course the zone would only fill the bar
         // and leave it on screen.
-        pickupZone = alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.25f, {10, 4, 10});
+        pickupZone = alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.5f, {10, 4, 10});
         pickupZone.add<StuntModetrigger1>();
         sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
-                                {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.25f) + 3}, kPassenger,
+                                {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.5f) + 3}, kPassenger,
                                 {"Walking"});
         GameObject gateFrame =
             kit::node(w, "Gate", c.root, {0, pickupDeck.top, pickupDeck.z1 - 20});
