@@ -1,5 +1,6 @@
 #include "guide/CourseGuide.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -50,10 +51,14 @@ Vec3 along(const std::vector<Vec3>& path, float ahead) {
 
 }  // namespace
 
-std::vector<Vec3> CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
-    std::vector<std::pair<int, int>> links = c.links;
-    if (links.empty())
-        for (int i = 0; i + 1 < int(c.points.size()); ++i) links.emplace_back(i, i + 1);
+void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
+    path_.clear();
+    const std::vector<std::pair<int, int>>* links = &c.links;
+    if (links->empty()) {
+        lineLinks_.clear();
+        for (int i = 0; i + 1 < int(c.points.size()); ++i) lineLinks_.emplace_back(i, i + 1);
+        links = &lineLinks_;
+    }
     int n = int(c.points.size());
     Vec3 goal = c.points.empty() ? from : c.points.back();
     stop = false;
@@ -66,74 +71,80 @@ std::vector<Vec3> CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) 
             break;
         }
     }
-    if (links.empty()) return {from, goal};
+    if (links->empty()) {
+        path_.push_back(from);
+        path_.push_back(goal);
+        return;
+    }
 
     // The bike and the goal join the graph where they meet its nearest ways.
     auto nearest = [&](Vec3 p, Vec3& at) {
         size_t best = 0;
         float bestDistance = std::numeric_limits<float>::max();
-        for (size_t i = 0; i < links.size(); ++i) {
+        for (size_t i = 0; i < links->size(); ++i) {
             float d;
-            Vec3 q =
-                project(p, c.points[size_t(links[i].first)], c.points[size_t(links[i].second)], d);
+            Vec3 q = project(p, c.points[size_t((*links)[i].first)],
+                             c.points[size_t((*links)[i].second)], d);
             if (d < bestDistance) bestDistance = d, best = i, at = q;
         }
         return best;
     };
-    Vec3 bikeAt, goalAt;
+    Vec3 bikeAt, goalAt = goal;
     size_t bikeLink = nearest(from, bikeAt);
-    size_t goalLink = haveGoal ? nearest(goal, goalAt) : links.size();
-    if (!haveGoal) goalAt = goal;
+    size_t goalLink = haveGoal ? nearest(goal, goalAt) : links->size();
 
     // Nodes: the points, then the bike (n) and the goal (n + 1).
-    std::vector<std::vector<std::pair<int, float>>> edges(size_t(n + 2));
-    auto join = [&](int a, int b, Vec3 pa, Vec3 pb) {
-        float d = flat(pb - pa).length();
-        edges[size_t(a)].emplace_back(b, d);
-        edges[size_t(b)].emplace_back(a, d);
-    };
+    size_t count = size_t(n + 2);
+    if (edges_.size() < count) edges_.resize(count);
+    for (size_t i = 0; i < count; ++i) edges_[i].clear();
     auto pointOf = [&](int i) {
         return i == n ? bikeAt : (i == n + 1 ? goalAt : c.points[size_t(i)]);
     };
-    for (const auto& [a, b] : links) join(a, b, pointOf(a), pointOf(b));
-    join(n, links[bikeLink].first, bikeAt, pointOf(links[bikeLink].first));
-    join(n, links[bikeLink].second, bikeAt, pointOf(links[bikeLink].second));
+    auto join = [&](int a, int b) {
+        float d = flat(pointOf(b) - pointOf(a)).length();
+        edges_[size_t(a)].emplace_back(b, d);
+        edges_[size_t(b)].emplace_back(a, d);
+    };
+    for (const auto& [a, b] : *links) join(a, b);
+    join(n, (*links)[bikeLink].first);
+    join(n, (*links)[bikeLink].second);
     if (haveGoal) {
-        join(n + 1, links[goalLink].first, goalAt, pointOf(links[goalLink].first));
-        join(n + 1, links[goalLink].second, goalAt, pointOf(links[goalLink].second));
-        if (goalLink == bikeLink) join(n, n + 1, bikeAt, goalAt);
+        join(n + 1, (*links)[goalLink].first);
+        join(n + 1, (*links)[goalLink].second);
+        if (goalLink == bikeLink) join(n, n + 1);
     } else {
-        join(n + 1, n - 1, goalAt, goalAt);  // the line's end is the goal
+        join(n + 1, n - 1);  // the line's end is the goal
     }
 
-    std::vector<float> dist(size_t(n + 2), std::numeric_limits<float>::max());
-    std::vector<int> previous(size_t(n + 2), -1);
-    std::vector<bool> done(size_t(n + 2), false);
-    dist[size_t(n)] = 0;
-    for (int round = 0; round < n + 2; ++round) {
+    constexpr float kFar = std::numeric_limits<float>::max();
+    distance_.assign(count, kFar);
+    previous_.assign(count, -1);
+    done_.assign(count, 0);
+    distance_[size_t(n)] = 0;
+    for (size_t round = 0; round < count; ++round) {
         int u = -1;
-        for (int i = 0; i < n + 2; ++i)
-            if (!done[size_t(i)] && (u < 0 || dist[size_t(i)] < dist[size_t(u)])) u = i;
-        if (u < 0 || dist[size_t(u)] == std::numeric_limits<float>::max()) break;
-        done[size_t(u)] = true;
-        for (const auto& [v, d] : edges[size_t(u)]) {
-            if (dist[size_t(u)] + d < dist[size_t(v)]) {
-                dist[size_t(v)] = dist[size_t(u)] + d;
-                previous[size_t(v)] = u;
+        for (size_t i = 0; i < count; ++i)
+            if (!done_[i] && (u < 0 || distance_[i] < distance_[size_t(u)])) u = int(i);
+        if (u < 0 || distance_[size_t(u)] == kFar) break;
+        done_[size_t(u)] = 1;
+        for (const auto& [v, d] : edges_[size_t(u)]) {
+            if (distance_[size_t(u)] + d < distance_[size_t(v)]) {
+                distance_[size_t(v)] = distance_[size_t(u)] + d;
+                previous_[size_t(v)] = u;
             }
         }
     }
-    std::vector<Vec3> path;
-    for (int at = n + 1; at >= 0; at = previous[size_t(at)]) path.insert(path.begin(), pointOf(at));
-    if (path.size() < 2 || previous[size_t(n + 1)] < 0) return {from, goal};
-    return path;
+    if (previous_[size_t(n + 1)] < 0) {
+        path_.push_back(from);
+        path_.push_back(goal);
+        return;
+    }
+    for (int at = n + 1; at >= 0; at = previous_[size_t(at)]) path_.push_back(pointOf(at));
+    std::reverse(path_.begin(), path_.end());
 }
 
-std::vector<Vec3> CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
+void CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
     size_t n = c.points.size();
-    auto segment = [&](size_t i, float& d) {
-        return project(from, c.points[i % n], c.points[(i + 1) % n], d);
-    };
     // Search on from the segment last ridden, so that a lap never jumps to a nearby part of
     // the track; the whole lap when the course is new.
     bool fresh = lastCourse_ != &c;
@@ -142,13 +153,14 @@ std::vector<Vec3> CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
     float best = std::numeric_limits<float>::max();
     Vec3 at;
     for (size_t k = 0; k < count; ++k) {
+        size_t i = (first + k) % n;
         float d;
-        Vec3 q = segment(first + k, d);
-        if (d < best - 1e-3f) best = d, lapSegment_ = (first + k) % n, at = q;
+        Vec3 q = project(from, c.points[i], c.points[(i + 1) % n], d);
+        if (d < best - 1e-3f) best = d, lapSegment_ = i, at = q;
     }
-    std::vector<Vec3> path{at};
-    for (size_t k = 1; k <= n; ++k) path.push_back(c.points[(lapSegment_ + k) % n]);
-    return path;
+    path_.clear();
+    path_.push_back(at);
+    for (size_t k = 1; k <= n; ++k) path_.push_back(c.points[(lapSegment_ + k) % n]);
 }
 
 void CourseGuide::update() {
@@ -159,8 +171,11 @@ void CourseGuide::update() {
 
     Vec3 at = bike.position();
     bool stop = false;
-    std::vector<Vec3> path =
-        course->loop && course->points.size() > 1 ? lapWay(*course, at) : way(*course, at, stop);
+    if (course->loop && course->points.size() > 1)
+        lapWay(*course, at);
+    else
+        way(*course, at, stop);
+    const std::vector<Vec3>& path = path_;
     Vec3 aim = along(path, lookahead);
     remaining = pathLength(path);
     if (course->loop) {
@@ -168,7 +183,8 @@ void CourseGuide::update() {
         size_t n = course->points.size();
         size_t toStart = (n - lapSegment_) % n;
         if (toStart == 0) toStart = n;
-        remaining = pathLength(std::vector<Vec3>(path.begin(), path.begin() + long(toStart) + 1));
+        remaining = 0;
+        for (size_t i = 0; i < toStart; ++i) remaining += flat(path[i + 1] - path[i]).length();
     }
 
     // What the label shows: the way to its next bend, or to its end when it runs straight

@@ -59,11 +59,19 @@ public:
     void reflect(engine::Reflector& r) override;
 
 private:
-    /// The way from `from` to the current target (or the line's end) as a polyline.
-    std::vector<engine::Vec3> way(const GuideCourse& c, engine::Vec3 from, bool& stop);
-    std::vector<engine::Vec3> lapWay(const GuideCourse& c, engine::Vec3 from);
+    /// The way from `from` to the current target (or the line's end) as a polyline, into
+    /// `path_`; round a lap, one whole lap on from `from`.
+    void way(const GuideCourse& c, engine::Vec3 from, bool& stop);
+    void lapWay(const GuideCourse& c, engine::Vec3 from);
     /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
     size_t lapSegment_ = 0;
     float air_ = 0;
+    // Kept from frame to frame so that the guidance allocates nothing once riding.
+    std::vector<engine::Vec3> path_;
+    std::vector<std::pair<int, int>> lineLinks_;
+    std::vector<std::vector<std::pair<int, float>>> edges_;
+    std::vector<float> distance_;
+    std::vector<int> previous_;
+    std::vector<char> done_;
     const GuideCourse* lastCourse_ = nullptr;
 };
