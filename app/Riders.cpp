@@ -126,6 +126,9 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
 
 /// How long the stunt rider leans back as a jump begins, seconds.
 constexpr float kLeanBackFor = 0.12f;
+/// Seconds of throttle at a standstill before the rider backs off, and how long it reverses.
+constexpr float kStuckFor = 1.0f;
+constexpr float kReverseFor = 1.6f;
 
 void Rider::act(World& w, Hands& hands) {
     // Buttons first: an instruction's OK, and the phone when a client calls.
@@ -155,6 +158,25 @@ void Rider::act(World& w, Hands& hands) {
     if (behind) target = 0;
     bool throttle = screen.speed < target - 0.3f;
     bool brake = screen.speed > target + (target < 1 ? 0.3f : 1.5f);
+
+    // Held against a wall or a rival, the throttle gets nowhere: back off on a fresh press of
+    // the brake, turning the other way, then ride on.
+    float frame = float(1 / w.fps());
+    if (reversing_ > 0) {
+        reversing_ -= frame;
+        hold(hands, screen, "throttle", 1, false);
+        hold(hands, screen, "brake", 1, reversing_ > 0);
+        steer(hands, screen, -screen.bearing);
+        return;
+    }
+    stuck_ = held_.count("throttle+") && screen.speed < 0.5f ? stuck_ + frame : 0;
+    if (stuck_ > kStuckFor && mode_ != Mode::Stunt) {
+        stuck_ = 0;
+        reversing_ = kReverseFor;
+        hold(hands, screen, "throttle", 1, false);
+        hold(hands, screen, "brake", 1, false);  // the press that reverses must be a fresh one
+        return;
+    }
 
     steer(hands, screen, behind ? 0 : screen.bearing);
     // Off a ramp the bike's nose drops: a short lean back as it leaves holds it level.

@@ -59,6 +59,8 @@ private:
     Mode mode_;
     bool calledBack_ = false;  // the phone is answered once
     int steering_ = 0;         // -1 left, 0 none, 1 right
+    float stuck_ = 0;          // seconds of throttle without moving
+    float reversing_ = 0;      // seconds of backing off left
     /// The controls this rider holds, by axis and direction.
     std::map<std::string, engine::GameObject> held_;
 };

@@ -84,6 +84,26 @@ GameObject buildTown(engine::World& w) {
         kit::box(w, "StreetZ" + std::to_string(i), town, {c, 0.01f, 0},
                  {kStreetWidth, 0.02f, extent + kStreetWidth}, kRoad);
     }
+    // Kerbs along both edges of every street between its crossings: a low step up to the
+    // pavement that the wheels feel, open at every crossing.
+    constexpr float kKerbHeight = 0.12f, kKerbWidth = 0.5f;
+    const Rgb kerbColour{0.7f, 0.7f, 0.68f};
+    for (int i = 0; i < kStreets; ++i) {
+        float c = -extent / 2 + kBlock * float(i);
+        for (int j = 0; j + 1 < kStreets; ++j) {
+            float mid = -extent / 2 + kBlock * (float(j) + 0.5f);
+            float length = kBlock - kStreetWidth;
+            for (float side : {-1.0f, 1.0f}) {
+                float edge = c + side * (kStreetWidth + kKerbWidth) / 2;
+                std::string n =
+                    std::to_string(i) + "_" + std::to_string(j) + (side < 0 ? "a" : "b");
+                kit::box(w, "KerbX" + n, town, {mid, kKerbHeight / 2, edge},
+                         {length, kKerbHeight, kKerbWidth}, kerbColour, true, true);
+                kit::box(w, "KerbZ" + n, town, {edge, kKerbHeight / 2, mid},
+                         {kKerbWidth, kKerbHeight, length}, kerbColour, true, true);
+            }
+        }
+    }
     // One building per block, its height varying so the skyline reads.
     for (int i = 0; i + 1 < kStreets; ++i) {
         for (int j = 0; j + 1 < kStreets; ++j) {

@@ -29,6 +29,10 @@ constexpr Rgb kLine{0.95f, 0.95f, 0.95f};
 constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 
 constexpr float kRoadWidth = 12;
+/// The barriers on both sides of every straight, this far from its centre line: a run-off
+/// beside the road that a wide line through a corner needs, and nothing a lap could cut.
+constexpr float kBarrierOffset = 13;
+constexpr Rgb kBarrier{0.85f, 0.85f, 0.88f};
 /// Every layout runs north through the finish line at the origin and south through the
 /// checkpoint on the back straight, so the grid and the three volumes serve all of them.
 constexpr Vec3 kFinishLine{0, 0, 0};
@@ -149,6 +153,22 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
         GameObject kerb = kit::box(w, "Kerb" + std::to_string(i), track, b + Vec3{0, 0.03f, 0},
                                    {kRoadWidth + 1, 0.04f, kRoadWidth + 1}, kKerb);
         kerb.setEulerAngles({0, yawOf(d), 0});
+        // A barrier each side: the inside one stops short of the corner's road, the outside
+        // one runs on to meet the next straight's, so every corner is closed.
+        Vec3 before = heading(def.corners[(i + n - 1) % n], a);
+        Vec3 after = heading(b, def.corners[(i + 2) % n]);
+        for (float side : {1.0f, -1.0f}) {
+            Vec3 across = rightOf(d) * side;
+            bool innerAtStart = dot(before, across) < 0;  // the turn into this straight
+            bool innerAtEnd = dot(after, across) > 0;
+            float from = innerAtStart ? kBarrierOffset : -kBarrierOffset;
+            float to = innerAtEnd ? len - kBarrierOffset : len + kBarrierOffset;
+            GameObject barrier =
+                kit::box(w, "Barrier" + std::to_string(i) + (side > 0 ? "R" : "L"), track,
+                         a + d * ((from + to) / 2) + across * kBarrierOffset + Vec3{0, 0.6f, 0},
+                         {0.6f, 1.2f, to - from + 0.6f}, kBarrier, true, true);
+            barrier.setEulerAngles({0, yawOf(d), 0});
+        }
         // Scenery beside every straight, far enough out to clear the road.
         Vec3 side = rightOf(d) * 20;
         kit::box(w, "Stand" + std::to_string(i), track, (a + b) * 0.5f + side + Vec3{0, 3, 0},
@@ -222,7 +242,8 @@ void buildRaceMode(engine::World& w) {
     // ---- The lap volumes: the checkpoint armed, both finish lines disarmed ----
     GameObject holder = kit::node(w, "RaceTriggers");
     auto& triggers = holder.add<Race_Trigger>();
-    const Vec3 across{kRoadWidth + 2, 4, 2};
+    // Across the whole width between the barriers, so no line past them misses a volume.
+    const Vec3 across{2 * kBarrierOffset, 4, 2};
     triggers.trigger1 = kit::volume(w, "Checkpoint", holder, kCheckpoint + Vec3{0, 1, 0}, across);
     triggers.trigger1.add<racetrigger1>();
     triggers.trigger2 =
