@@ -154,6 +154,22 @@ struct UiRenderer::Impl {
             quad(cx + r * 0.3f, cy - r, r * 0.7f, 2 * r, c);
         }
     }
+    void arrow(const ui::Box& b, float angle, Rgba c) {
+        float cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) * 0.48f;
+        float sn = std::sin(angle), cs = std::cos(angle);
+        auto at = [&](float x, float y, float& ox, float& oy) {
+            // y up in the arrow's own frame; the screen's y runs down.
+            ox = cx + x * cs + y * sn;
+            oy = cy - (-x * sn + y * cs);
+        };
+        float x0, y0, x1, y1, x2, y2, x3, y3;
+        at(0, r, x0, y0);
+        at(-0.7f * r, -0.6f * r, x1, y1);
+        at(0, -0.25f * r, x2, y2);
+        at(0.7f * r, -0.6f * r, x3, y3);
+        tri(x0, y0, x1, y1, x2, y2, c);
+        tri(x0, y0, x2, y2, x3, y3, c);
+    }
     void flush(float w, float h) {
         if (verts.empty()) return;
         glDisable(GL_DEPTH_TEST);
@@ -258,15 +274,23 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
             } else if (img->fillAmount < 1) {
                 r.quad(b.x, b.y, b.w, b.h, {ic.r * 0.3f, ic.g * 0.3f, ic.b * 0.3f, 0.6f});
             }
-            r.quad(b.x, b.y, b.w * img->fillAmount, b.h, ic);
+            if (v.icon == "arrow") {
+                // A pointer turned by the object's own rotation (a bearing, clockwise).
+                float a = o.eulerAngles().z * 0.017453292f;
+                r.arrow(b, a, ic);
+            } else {
+                r.quad(b.x, b.y, b.w * img->fillAmount, b.h, ic);
+            }
         } else if (const engine::Slider* s = o.get<engine::Slider>().get()) {
             r.quad(b.x, b.y, b.w, b.h, {0.1f, 0.1f, 0.12f, 0.85f});
             float span = s->maxValue() - s->minValue();
             float f = span > 0 ? (s->value() - s->minValue()) / span : 0;
             r.quad(b.x, b.y, b.w * f, b.h, c);
-            if (s->interactable && e.touch)
-                r.quad(b.x + b.w * f - b.h * 0.3f, b.y - b.h * 0.25f, b.h * 0.6f, b.h * 1.5f,
-                       {0.95f, 0.95f, 0.95f, 1});
+            if (s->interactable && e.touch) {
+                // The knob stays inside the slider's own rectangle.
+                float knob = std::min(b.w, b.h * 0.6f);
+                r.quad(b.x + (b.w - knob) * f, b.y, knob, b.h, {0.95f, 0.95f, 0.95f, 1});
+            }
         } else if (o.get<engine::TextLabel>().get()) {
             // A label's backdrop shows only behind a shown text.
             const engine::TextLabel& t = *o.get<engine::TextLabel>();

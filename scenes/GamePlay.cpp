@@ -176,6 +176,7 @@ void buildGamePlay(engine::World& w) {
     pickupPoints.push_back(pickupPoint(w, content(0), first.pickup));
     gc.cutscenelvl1 =
         kit::node(w, "CutsceneLevel1", content(0), first.pickup + Vec3{4, 0, 0}, false);
+    callCard(w, gc.cutscenelvl1, "Sam needs a lift from the fountain. Follow the arrow to him.");
     gc.lvl1player =
         kit::figure(w, "Client1", content(0), first.pickup + kKerb, kClient, {"Call", "Walk"});
     const Vec3 market{120, 0, -120};
@@ -190,6 +191,7 @@ void buildGamePlay(engine::World& w) {
         kit::figure(w, "Client2", content(0), secondPickup + kKerb, kPassenger, {"Call", "Walk"});
     gc.cutscene_2lvl1 =
         kit::node(w, "Cutscene2Level1", content(0), secondPickup + Vec3{4, 0, 0}, false);
+    callCard(w, gc.cutscene_2lvl1, "Mia is waiting for a ride to the stadium.");
     gc.trigger3 = kit::volume(w, "Trigger3", content(0), first.dropoff + kUp, kStageSize, false);
     gc.trigger3.add<lvltrigger4>();
     gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0), first.dropoff + kCorner,
@@ -214,6 +216,7 @@ void buildGamePlay(engine::World& w) {
         GameObject root = content(m.level);
         pickupPoints.push_back(pickupPoint(w, root, def.pickup));
         *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
+        callCard(w, *m.cut, "A client needs a ride. Follow the arrow to the pick-up.");
         *m.client = kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
         *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
         m.dropVolume->add<Droptriggerlvl1>();

@@ -123,4 +123,12 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
     return hud;
 }
 
+void callCard(engine::World& w, GameObject cut, const char* message) {
+    GameObject card =
+        kit::panel(w, "CallCard", cut, {At::Bottom, 0, 16, 440, 96}, kPanel, true, 0.88f);
+    auto& title = kit::label(w, "CallTitle", card, {At::Top, 0, 6, 400, 30}, "INCOMING CALL", 22);
+    title.setColor(0.45f, 0.95f, 0.5f, 1);
+    kit::label(w, "CallText", card, {At::Bottom, 0, 6, 420, 54}, message, 16);
+}
+
 }  // namespace scenes

@@ -43,4 +43,8 @@ struct Hud {
 /// every control keeps clear of the ad placements at any screen size.
 Hud buildHud(engine::World& w, const HudOptions& options);
 
+/// The phone call's card, shown on screen while the cut-scene object `cut` is active (the
+/// controls are hidden then): who is calling and what they ask.
+void callCard(engine::World& w, engine::GameObject cut, const char* message);
+
 }  // namespace scenes
