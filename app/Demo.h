@@ -14,6 +14,10 @@ struct DemoOptions {
     std::string screenshot;
     /// Window only: keep the session as a replayable scenario script in this file.
     std::string record;
+    /// Window only: print the first frame's time and the frame rate at the end.
+    bool reportFps = false;
+    /// Window only: hold the throttle and weave gently, as a benchmark rides.
+    bool ride = false;
 };
 
 /// A short career ride played headless by a built-in player, printing the game's trace.

@@ -52,6 +52,8 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     client::ClientOptions window;
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;
+    window.reportFps = options.reportFps;
+    window.ride = options.ride;
     window.quitRequested = [&] { return appServices.quitRequested(); };
     out << "Pillion: save folder " << session->folder().string() << "\n";
     const int status = client::runWindow(

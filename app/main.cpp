@@ -21,7 +21,7 @@ int refuse(const std::string& problem) {
 
 int usage() {
     std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-                 "[--frames N --screenshot F.ppm]\n"
+                 "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
                  "       pillion autoplay [--record DIR]\n"
@@ -56,6 +56,14 @@ int main(int argc, char** argv) {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
+            if (flag == "--fps") {
+                options.reportFps = true;
+                continue;
+            }
+            if (flag == "--ride") {
+                options.ride = true;
+                continue;
+            }
             if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
                 flag != "--screenshot" && flag != "--scene" &&
                 (flag != "--record" || command == "demo"))

@@ -3,7 +3,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <vector>
 
@@ -16,18 +18,53 @@ namespace client {
 
 namespace {
 
+/// The frame as a binary PPM, rows top first, written in one go.
 bool writePpm(const std::string& path, int w, int h) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
+    std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::vector<char> file(header.begin(), header.end());
+    file.reserve(header.size() + size_t(w) * size_t(h) * 3);
     for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            out.write(reinterpret_cast<const char*>(&px[(size_t(y) * size_t(w) + size_t(x)) * 4]),
-                      3);
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            file.insert(file.end(), p, p + 3);
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), std::streamsize(file.size()));
     out.close();
     return bool(out);
 }
+
+/// The time to the first frame on screen and the drawing rate after a warm-up.
+class FrameTiming {
+public:
+    using Clock = std::chrono::steady_clock;
+    void start() { start_ = Clock::now(); }
+    void drawn() {
+        Clock::time_point now = Clock::now();
+        ++draws_;
+        if (draws_ == 1) first_ = now;
+        if (draws_ == kWarmUp) warm_ = now;
+        if (draws_ > kWarmUp) worst_ = std::max(worst_, now - last_);
+        last_ = now;
+    }
+    void report(std::ostream& out) const {
+        using Ms = std::chrono::duration<double, std::milli>;
+        out << "first frame " << Ms(first_ - start_).count() << " ms\n";
+        if (draws_ > kWarmUp) {
+            double seconds = std::chrono::duration<double>(last_ - warm_).count();
+            out << "fps " << double(draws_ - kWarmUp) / seconds << " over " << draws_ - kWarmUp
+                << " frames, worst frame " << Ms(worst_).count() << " ms\n";
+        }
+    }
+
+private:
+    static constexpr int kWarmUp = 30;
+    Clock::time_point start_, first_, warm_, last_;
+    Clock::duration worst_{};
+    int draws_ = 0;
+};
 
 /// The window and its GL context; declared first in the client so they go last, after
 /// everything that draws or sounds through them.
@@ -64,8 +101,26 @@ struct App::Impl {
     int swapsTimed = 0;
     double swapSeconds = 0;
 
+    // The offscreen driver never waits for a frame to be shown: unfinished frames pile up in
+    // the driver (its memory grows by the frame) unless each is finished before the swap.
+    bool offscreen = false;
+    FrameTiming timing;
+    std::vector<Uint8> rideKeys;
     bool vsync() const { return swapInterval && swapsTimed >= 30 && swapSeconds / 30 > 0.004; }
 };
+
+/// The keyboard as a benchmark ride holds it: the throttle all the way, a touch of steering
+/// one way and then the other, through the same keys a player presses.
+const Uint8* App::rideKeys(Impl& a) const {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    a.rideKeys.assign(keys, keys + count);
+    a.rideKeys[SDL_SCANCODE_UP] = 1;
+    int phase = frames_ % 300;
+    if (phase < 12) a.rideKeys[SDL_SCANCODE_RIGHT] = 1;
+    if (phase >= 150 && phase < 162) a.rideKeys[SDL_SCANCODE_LEFT] = 1;
+    return a.rideKeys.data();
+}
 
 App::App(engine::World& world, const ClientOptions& options, const AdOverlay& ads)
     : world_(world), options_(options), ads_(ads) {}
@@ -73,12 +128,17 @@ App::App(engine::World& world, const ClientOptions& options, const AdOverlay& ad
 App::~App() = default;
 
 bool App::open(const std::function<void()>& launch, std::ostream& err) {
+    FrameTiming timing;
+    timing.start();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
     }
     impl_ = std::make_unique<Impl>();
     Impl& a = *impl_;
+    a.timing = timing;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    a.offscreen = driver && std::string(driver) == "offscreen";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -95,7 +155,8 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
         err << "pillion: no OpenGL ES 3 context: " << SDL_GetError() << "\n";
         return false;
     }
-    a.swapInterval = SDL_GL_SetSwapInterval(1) == 0;
+    // Measuring the frame rate draws as fast as it can.
+    a.swapInterval = SDL_GL_SetSwapInterval(options_.reportFps ? 0 : 1) == 0 && !options_.reportFps;
     std::string error;
     if (!a.renderer.init(options_.fontPath, &error) || !a.ui.init(options_.fontPath, &error)) {
         err << "pillion: " << error << "\n";
@@ -157,7 +218,7 @@ bool App::iterate() {
     bool last = false;
     while (a.accrued >= kFrameSeconds && !last) {
         a.accrued -= kFrameSeconds;
-        a.input->beforeFrame(SDL_GetKeyboardState(nullptr));
+        a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr));
         world_.runFrame();
         ++frames_;
         if (options_.quitRequested && options_.quitRequested()) a.running = false;
@@ -177,14 +238,17 @@ bool App::iterate() {
             failure_ = "cannot write the screenshot " + options_.screenshot;
         a.running = false;
     }
+    if (a.offscreen) glFinish();
     Uint64 beforeSwap = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(a.window);
+    a.timing.drawn();
+    if (!a.running && options_.reportFps) a.timing.report(std::cout);
     if (a.swapsTimed < 30) {
         a.swapSeconds += double(SDL_GetPerformanceCounter() - beforeSwap) /
                          double(SDL_GetPerformanceFrequency());
         ++a.swapsTimed;
     }
-    if (!a.vsync()) {
+    if (!a.vsync() && !options_.reportFps) {
         // Nothing paces the loop: sleep until the next frame is due.
         double due = kFrameSeconds - a.accrued -
                      double(SDL_GetPerformanceCounter() - a.lastCounter) /

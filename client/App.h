@@ -41,6 +41,7 @@ private:
     /// The UI click, for a press that lands on a button.
     void clickIfButton(const SDL_Event& e, int w, int h);
     struct Impl;
+    const Uint8* rideKeys(Impl& a) const;
     engine::World& world_;
     const ClientOptions& options_;
     const AdOverlay& ads_;

@@ -14,6 +14,10 @@ struct ClientOptions {
     int maxFrames = 0;
     /// Write the last frame as a PPM image here (for smoke tests), if set.
     std::string screenshot;
+    /// Print the time to the first frame and the frame rate over the run (after a warm-up).
+    bool reportFps = false;
+    /// Hold the throttle and weave gently (benchmarks ride this way).
+    bool ride = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// The game asked to quit.
     std::function<bool()> quitRequested;

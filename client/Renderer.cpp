@@ -12,67 +12,11 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "client/WorldRenderer.h"
+
 namespace client {
 
-using engine::GameObject;
-using engine::Vec3;
-
 namespace {
-
-struct Mat4 {
-    std::array<float, 16> m{};  // column major
-    static Mat4 identity() {
-        Mat4 r;
-        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
-        return r;
-    }
-    Mat4 operator*(const Mat4& o) const {
-        Mat4 r;
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row) {
-                float s = 0;
-                for (int k = 0; k < 4; ++k) s += m[size_t(k * 4 + row)] * o.m[size_t(c * 4 + k)];
-                r.m[size_t(c * 4 + row)] = s;
-            }
-        return r;
-    }
-};
-
-Mat4 perspective(float fovDeg, float aspect, float nearZ, float farZ) {
-    float f = 1.0f / std::tan(fovDeg * 0.5f * 0.017453292f);
-    Mat4 r;
-    r.m[0] = f / aspect;
-    r.m[5] = f;
-    r.m[10] = (farZ + nearZ) / (nearZ - farZ);
-    r.m[11] = -1;
-    r.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
-    return r;
-}
-
-/// Rotation and translation of a pose; the scene's z axis faces forward (left-handed y up),
-/// so the view flips z for GL's right-handed clip space.
-Mat4 pose(const engine::Quat& q, Vec3 p, Vec3 scale) {
-    Vec3 x = q.rotate({1, 0, 0}), y = q.rotate({0, 1, 0}), z = q.rotate({0, 0, 1});
-    Mat4 r = Mat4::identity();
-    r.m[0] = x.x * scale.x, r.m[1] = x.y * scale.x, r.m[2] = x.z * scale.x;
-    r.m[4] = y.x * scale.y, r.m[5] = y.y * scale.y, r.m[6] = y.z * scale.y;
-    r.m[8] = z.x * scale.z, r.m[9] = z.y * scale.z, r.m[10] = z.z * scale.z;
-    r.m[12] = p.x, r.m[13] = p.y, r.m[14] = p.z;
-    return r;
-}
-
-Mat4 view(const engine::Quat& q, Vec3 p) {
-    // Inverse of the camera's pose, then z flipped (the camera looks along its +z).
-    engine::Quat inv = q.conjugate();
-    Vec3 x = inv.rotate({1, 0, 0}), y = inv.rotate({0, 1, 0}), z = inv.rotate({0, 0, 1});
-    Mat4 r = Mat4::identity();
-    r.m[0] = x.x, r.m[1] = x.y, r.m[2] = -x.z;
-    r.m[4] = y.x, r.m[5] = y.y, r.m[6] = -y.z;
-    r.m[8] = z.x, r.m[9] = z.y, r.m[10] = -z.z;
-    Vec3 t = inv.rotate(-p);
-    r.m[12] = t.x, r.m[13] = t.y, r.m[14] = -t.z;
-    return r;
-}
 
 GLuint compile(GLenum type, const char* src, std::string* error) {
     GLuint s = glCreateShader(type);
@@ -108,25 +52,6 @@ GLuint program(const char* vs, const char* fs, std::string* error) {
     return p;
 }
 
-const char* kMeshVs = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-out vec3 vNormal;
-void main() {
-    vNormal = mat3(uModel) * aNormal;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-const char* kMeshFs = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-uniform vec4 uColor;
-out vec4 outColor;
-void main() {
-    float light = 0.45 + 0.55 * max(dot(normalize(vNormal), normalize(vec3(0.4, 1.0, 0.3))), 0.0);
-    outColor = vec4(uColor.rgb * light, uColor.a);
-})";
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -148,68 +73,11 @@ void main() {
     outColor = vec4(uColor.rgb, uColor.a * a);
 })";
 
-struct Mesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
-};
-
-Mesh upload(const std::vector<float>& data) {
-    Mesh m;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    m.count = GLsizei(data.size() / 6);
-    return m;
-}
-
-std::vector<float> cubeData() {
-    std::vector<float> d;
-    const float n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (auto& f : n) {
-        Vec3 nn{f[0], f[1], f[2]};
-        Vec3 u = std::abs(nn.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-        Vec3 v = engine::cross(nn, u);
-        Vec3 c = nn * 0.5f;
-        Vec3 q[4] = {c - u * 0.5f - v * 0.5f, c + u * 0.5f - v * 0.5f, c + u * 0.5f + v * 0.5f,
-                     c - u * 0.5f + v * 0.5f};
-        int idx[6] = {0, 1, 2, 0, 2, 3};
-        for (int i : idx) d.insert(d.end(), {q[i].x, q[i].y, q[i].z, nn.x, nn.y, nn.z});
-    }
-    return d;
-}
-
-std::vector<float> cylinderData(int segments) {
-    std::vector<float> d;
-    for (int i = 0; i < segments; ++i) {
-        float a0 = 6.2831853f * float(i) / float(segments),
-              a1 = 6.2831853f * float(i + 1) / float(segments);
-        Vec3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)},
-            p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
-        Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-        auto put = [&](Vec3 p, float y, Vec3 nn) {
-            d.insert(d.end(), {p.x, y, p.z, nn.x, nn.y, nn.z});
-        };
-        put(p0, -0.5f, n0), put(p1, -0.5f, n1), put(p1, 0.5f, n1);
-        put(p0, -0.5f, n0), put(p1, 0.5f, n1), put(p0, 0.5f, n0);
-        put({0, 0, 0}, 0.5f, {0, 1, 0}), put(p0, 0.5f, {0, 1, 0}), put(p1, 0.5f, {0, 1, 0});
-        put({0, 0, 0}, -0.5f, {0, -1, 0}), put(p1, -0.5f, {0, -1, 0}), put(p0, -0.5f, {0, -1, 0});
-    }
-    return d;
-}
-
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, uiProgram = 0;
-    Mesh cube, cylinder;
+    WorldRenderer world;
+    GLuint uiProgram = 0;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint font = 0;
     std::vector<stbtt_bakedchar> glyphs = std::vector<stbtt_bakedchar>(96);
@@ -274,11 +142,8 @@ Renderer::~Renderer() = default;
 
 bool Renderer::init(const std::string& fontPath, std::string* error) {
     Impl& r = *impl_;
-    r.meshProgram = program(kMeshVs, kMeshFs, error);
     r.uiProgram = program(kUiVs, kUiFs, error);
-    if (!r.meshProgram || !r.uiProgram) return false;
-    r.cube = upload(cubeData());
-    r.cylinder = upload(cylinderData(20));
+    if (!r.uiProgram || !r.world.init(error)) return false;
     glGenVertexArrays(1, &r.quadVao);
     glGenBuffers(1, &r.quadVbo);
     glBindVertexArray(r.quadVao);
@@ -310,47 +175,7 @@ bool Renderer::init(const std::string& fontPath, std::string* error) {
 }
 
 void Renderer::draw(engine::World& world, int width, int height) {
-    Impl& r = *impl_;
-    glViewport(0, 0, width, height);
-    glClearColor(0.55f, 0.75f, 0.95f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    std::vector<GameObject> objects = world.allObjects();
-
-    // The scene's camera: the first active one.
-    engine::Quat camRot;
-    Vec3 camPos{0, 20, -60};
-    float fov = 60;
-    for (engine::Camera* c : world.componentsOfType<engine::Camera>()) {
-        GameObject o = c->gameObject();
-        if (!o.activeInHierarchy()) continue;
-        camRot = o.rotation();
-        camPos = o.position();
-        fov = c->fieldOfView;
-        break;
-    }
-    Mat4 vp = perspective(fov, float(width) / float(std::max(height, 1)), 0.3f, 2000) *
-              view(camRot, camPos);
-
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(r.meshProgram);
-    GLint uMvp = glGetUniformLocation(r.meshProgram, "uMvp");
-    GLint uModel = glGetUniformLocation(r.meshProgram, "uModel");
-    GLint uColor = glGetUniformLocation(r.meshProgram, "uColor");
-    for (GameObject o : objects) {
-        engine::Visual* v = o.get<engine::Visual>().get();
-        if (!v || v->shape == engine::Visual::Shape::Rect || !o.activeInHierarchy()) continue;
-        Mat4 model = pose(o.rotation(), o.position(), v->size);
-        Mat4 mvp = vp * model;
-        glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m.data());
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m.data());
-        glUniform4fv(uColor, 1, v->color);
-        const Mesh& mesh = v->shape == engine::Visual::Shape::Box ? r.cube : r.cylinder;
-        glBindVertexArray(mesh.vao);
-        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-    }
+    impl_->world.draw(world, width, height);
 }
 
 void Renderer::drawCard(int width, int height, const std::string& title, const std::string& line) {

@@ -13,9 +13,8 @@ struct UiHit {
     float x, y, w, h;
 };
 
-/// Draws what the scene holds: every active object with a box, cylinder or sphere visual in
-/// 3D from the scene's active camera, then the screen-space rectangles, images, sliders and
-/// text labels in scene order. OpenGL ES 3 (the same code serves WebGL 2).
+/// Draws the 3D world the scene holds (the WorldRenderer: models, sky, light, camera), and the
+/// legacy full-screen test-ad card. OpenGL ES 3 (the same code serves WebGL 2).
 class Renderer {
 public:
     Renderer();

@@ -238,6 +238,9 @@ public:
     static constexpr const char* kTypeName = "Camera";
     const char* typeName() const override { return kTypeName; }
     float fieldOfView = 60;
+    /// Among the active cameras the one with the highest depth is drawn from (a cut-scene
+    /// camera above the rider's chase camera).
+    float depth = 0;
 };
 
 /// How the client draws an object: a coloured box, a cylinder, a sphere, or a UI rectangle
@@ -255,6 +258,9 @@ public:
     UiRole role = UiRole::Plain;
     /// A picture drawn on the rectangle by name ("arrow_left", "throttle", ...), if any.
     std::string icon;
+    /// A procedural model the window client draws in place of the plain shape ("motorbike",
+    /// "building", "beacon", ...); the shape and size still give its extent. Empty: the shape.
+    std::string model;
 };
 
 }  // namespace engine

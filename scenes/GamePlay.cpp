@@ -1,6 +1,7 @@
 // The career scene: a small town of streets and blocks, the rider's bike, the six career
 // levels with their routes, and the screen's panels and controls.
 #include <array>
+#include <cmath>
 
 #include "career/DropTriggers.h"
 #include "career/FirstLevelTriggers.h"
@@ -28,6 +29,8 @@ constexpr Rgb kClient{0.95f, 0.55f, 0.2f};
 constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
 constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 constexpr Rgb kBarrel{0.85f, 0.35f, 0.1f};
+constexpr Rgb kPickupBeacon{1.0f, 0.8f, 0.15f};
+constexpr Rgb kDropBeacon{0.2f, 1.0f, 0.45f};
 
 /// The town's street grid: streets every 120 m along x and z, from -360 to 360.
 constexpr float kBlock = 120;
@@ -75,14 +78,17 @@ constexpr Vec3 kUp{0, 1, 0};
 
 GameObject buildTown(engine::World& w) {
     GameObject town = kit::node(w, "Town");
-    kit::box(w, "Ground", town, {0, -0.5f, 0}, {900, 1, 900}, kGrass, true, true);
+    kit::looks(kit::box(w, "Ground", town, {0, -0.5f, 0}, {900, 1, 900}, kGrass, true, true),
+               "ground");
     float extent = kBlock * (kStreets - 1);
     for (int i = 0; i < kStreets; ++i) {
         float c = -extent / 2 + kBlock * float(i);
-        kit::box(w, "StreetX" + std::to_string(i), town, {0, 0.01f, c},
-                 {extent + kStreetWidth, 0.02f, kStreetWidth}, kRoad);
-        kit::box(w, "StreetZ" + std::to_string(i), town, {c, 0.01f, 0},
-                 {kStreetWidth, 0.02f, extent + kStreetWidth}, kRoad);
+        kit::looks(kit::box(w, "StreetX" + std::to_string(i), town, {0, 0.01f, c},
+                            {extent + kStreetWidth, 0.02f, kStreetWidth}, kRoad),
+                   "street");
+        kit::looks(kit::box(w, "StreetZ" + std::to_string(i), town, {c, 0.01f, 0},
+                            {kStreetWidth, 0.02f, extent + kStreetWidth}, kRoad),
+                   "street");
     }
     // Kerbs along both edges of every street between its crossings: a low step up to the
     // pavement that the wheels feel, open at every crossing.
@@ -111,11 +117,27 @@ GameObject buildTown(engine::World& w) {
             float z = -extent / 2 + kBlock * (float(j) + 0.5f);
             float h = 12 + float((i * 7 + j * 13) % 5) * 9;
             Rgb tint{0.55f + 0.07f * float(i % 3), 0.5f + 0.05f * float(j % 4), 0.48f};
-            kit::box(w, "Block" + std::to_string(i) + "_" + std::to_string(j), town, {x, h / 2, z},
-                     {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16}, tint, true, true);
+            GameObject block = kit::box(
+                w, "Block" + std::to_string(i) + "_" + std::to_string(j), town, {x, h / 2, z},
+                {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16}, tint, true, true);
+            kit::looks(block, "building");
         }
     }
     return town;
+}
+
+/// The phone call's camera: a child of the cut-scene object, on the street, framing the
+/// client on the pavement; it outranks the chase camera while the cut-scene is on.
+void cutsceneCamera(engine::World& w, GameObject cut, Vec3 client) {
+    Vec3 at = cut.position() + Vec3{-2, 2, -6};
+    Vec3 look = client + Vec3{0, 1.5f, 0} - at;
+    float flat = std::sqrt(look.x * look.x + look.z * look.z);
+    GameObject eye = kit::node(w, "CutsceneCamera", cut, Vec3{-2, 2, -6});
+    eye.setEulerAngles(
+        {std::atan2(-look.y, flat) * 57.29578f, std::atan2(look.x, look.z) * 57.29578f, 0});
+    auto& lens = eye.add<engine::Camera>();
+    lens.depth = 1;
+    lens.fieldOfView = 50;
 }
 
 /// Where a level's client waits: the one pick-up zone of the scene moves there when the
@@ -136,15 +158,19 @@ void buildGamePlay(engine::World& w) {
     GameObject bike = kit::rideableBike(w);
     gc.playerBike = bike;
     for (int i = 0; i < 3; ++i) {
-        gc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                    {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false));
+        gc.Bikes.push_back(kit::looks(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
+                                               {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false),
+                                      "motorbike"));
     }
     gc.player = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
                               {0.2f, 0.2f, 0.25f});
+    kit::looks(gc.player, "rider");
     gc.sitingplayer1 = kit::cylinder(w, "SittingPassenger1", bike, {0, 1.4f, -0.7f},
                                      {0.45f, 1.1f, 0.45f}, kPassenger, false);
+    kit::looks(gc.sitingplayer1, "passenger");
     gc.sitingplayer2 = kit::cylinder(w, "SittingPassenger2", bike, {0, 1.4f, -0.7f},
                                      {0.45f, 1.1f, 0.45f}, kClient, false);
+    kit::looks(gc.sitingplayer2, "passenger");
     kit::rideBikes(bike, gc.Bikes, gc.player);
     kit::EngineSounds engine = kit::engineSounds(w, bike);
     gc.hightsound = engine.high;
@@ -179,20 +205,25 @@ void buildGamePlay(engine::World& w) {
     callCard(w, gc.cutscenelvl1, "Sam needs a lift from the fountain. Follow the arrow to him.");
     gc.lvl1player =
         kit::figure(w, "Client1", content(0), first.pickup + kKerb, kClient, {"Call", "Walk"});
+    cutsceneCamera(w, gc.cutscenelvl1, first.pickup + kKerb);
     const Vec3 market{120, 0, -120};
     const Vec3 secondPickup{120, 0, 120};
     gc.trigger1 = kit::volume(w, "Trigger1", content(0), market + kUp, kStageSize, false);
+    kit::beacon(gc.trigger1, kDropBeacon);
     gc.trigger1.add<lvl1trigger2>();
     gc.PlayerOn1 =
         kit::figure(w, "PassengerAtMarket", content(0), market + kCorner, kClient, {}, false);
     gc.trigger2 = kit::volume(w, "Trigger2", content(0), secondPickup + kUp, kStageSize, false);
+    kit::beacon(gc.trigger2, kPickupBeacon);
     gc.trigger2.add<lvl1trigger3>();
     gc.lvl1player2 =
         kit::figure(w, "Client2", content(0), secondPickup + kKerb, kPassenger, {"Call", "Walk"});
     gc.cutscene_2lvl1 =
         kit::node(w, "Cutscene2Level1", content(0), secondPickup + Vec3{4, 0, 0}, false);
     callCard(w, gc.cutscene_2lvl1, "Mia is waiting for a ride to the stadium.");
+    cutsceneCamera(w, gc.cutscene_2lvl1, secondPickup + kKerb);
     gc.trigger3 = kit::volume(w, "Trigger3", content(0), first.dropoff + kUp, kStageSize, false);
+    kit::beacon(gc.trigger3, kDropBeacon);
     gc.trigger3.add<lvltrigger4>();
     gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0), first.dropoff + kCorner,
                                kPassenger, {}, false);
@@ -218,7 +249,9 @@ void buildGamePlay(engine::World& w) {
         *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
         callCard(w, *m.cut, "A client needs a ride. Follow the arrow to the pick-up.");
         *m.client = kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
+        cutsceneCamera(w, *m.cut, def.pickup + kKerb);
         *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
+        kit::beacon(*m.dropVolume, kDropBeacon);
         m.dropVolume->add<Droptriggerlvl1>();
         *m.destination =
             kit::figure(w, "Destination", root, def.dropoff + kCorner, kClient, {}, false);
@@ -228,6 +261,7 @@ void buildGamePlay(engine::World& w) {
     // every level with a passenger; level index 4 has none on its route, so there the zone
     // stays parked out on the grass beyond the town's last street.
     GameObject zone = kit::volume(w, "PickUpZone", {}, {-420, 1, 420}, kPickupSize);
+    kit::beacon(zone, kPickupBeacon);
     zone.add<Lvl1Trigger>();
     zone.add<engine::Relocator>().anchors = pickupPoints;
 
@@ -236,13 +270,18 @@ void buildGamePlay(engine::World& w) {
     GameObject finishLine =
         kit::volume(w, "FinishLine", content(4), east.dropoff + kUp, {kStreetWidth, 4, 6});
     finishLine.add<lvlcompletetrigger>();
-    kit::box(w, "FinishFlag", content(4), east.dropoff + Vec3{kStreetWidth / 2 + 1, 3, 0},
-             {0.2f, 6, 0.2f}, {0.95f, 0.95f, 0.95f});
+    kit::beacon(finishLine, kDropBeacon);
+    kit::looks(
+        kit::box(w, "FinishFlag", content(4), east.dropoff + Vec3{kStreetWidth / 2 + 1, 3, 0},
+                 {0.2f, 6, 0.2f}, {0.95f, 0.95f, 0.95f}),
+        "flagpole");
 
     // A barrel on every route; the second level also carries its old marker at the bend
     // towards the museum.
     for (size_t i = 0; i < kLevels.size(); ++i) {
-        kit::box(w, "Barrel", content(i), kLevels[i].nudge, {0.8f, 1, 0.8f}, kBarrel, true, true)
+        kit::looks(kit::box(w, "Barrel", content(i), kLevels[i].nudge, {0.8f, 1, 0.8f}, kBarrel,
+                            true, true),
+                   "barrel")
             .add<hitobjects>();
     }
     kit::volume(w, "Lvl2Trigger1", content(1), Vec3{-240, 0, 240} + kUp, kStageSize)

@@ -121,16 +121,30 @@ GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, 
     auto& c = o.add<Collider>();
     c.isTrigger = true;
     c.size = size;
-    auto& v = o.add<Visual>();
-    v.size = size;
-    paint(v.color, {0.2f, 0.9f, 0.3f}, 0.25f);
     return o;
+}
+
+GameObject looks(GameObject o, std::string model) {
+    auto v = o.get<Visual>();
+    Visual& visual = v ? *v : o.add<Visual>();
+    visual.model = std::move(model);
+    return o;
+}
+
+GameObject beacon(GameObject volume, Rgb color, Vec3 size) {
+    auto& v = volume.add<Visual>();
+    auto c = volume.get<Collider>();
+    v.size = c ? c->size : size;
+    paint(v.color, color, 1);
+    v.model = "beacon";
+    return volume;
 }
 
 GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
                   std::initializer_list<const char*> params, bool active) {
     GameObject o =
         cylinder(w, std::move(name), parent, position, {0.5f, 1.8f, 0.5f}, color, active);
+    looks(o, "person");
     animator(o, params);
     return o;
 }

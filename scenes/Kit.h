@@ -28,10 +28,17 @@ GameObject box(World& w, std::string name, GameObject parent, Vec3 position, Vec
                bool active = true, bool solid = false);
 GameObject cylinder(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
                     Rgb color, bool active = true);
-/// A trigger volume of the given size (drawn as a translucent box).
+/// A trigger volume of the given size; rule volumes are not drawn.
 GameObject volume(World& w, std::string name, GameObject parent, Vec3 position, Vec3 size,
                   bool active = true);
-/// A person: a cylinder with an animator offering the given boolean parameters.
+/// Names the model the window client draws for `o` in place of its plain shape (see the
+/// client's model kinds: "motorbike", "building", "ramp", ...); gives `o` a Visual if it has
+/// none. Returns `o`.
+GameObject looks(GameObject o, std::string model);
+/// Marks a mission volume with a column of light, shown while the object is active; its
+/// extent is the volume's collider, or `size` for a marker that stands in for a volume.
+GameObject beacon(GameObject volume, Rgb color, Vec3 size = {});
+/// A person: a standing figure with an animator offering the given boolean parameters.
 GameObject figure(World& w, std::string name, GameObject parent, Vec3 position, Rgb color,
                   std::initializer_list<const char*> params, bool active = true);
 

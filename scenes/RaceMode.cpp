@@ -149,10 +149,12 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
         GameObject road =
             kit::box(w, "Road" + std::to_string(i), track, (a + b) * 0.5f + Vec3{0, 0.01f, 0},
                      {kRoadWidth, 0.02f, len + kRoadWidth}, kRoad);
+        kit::looks(road, "track");
         road.setEulerAngles({0, yawOf(d), 0});
         GameObject kerb = kit::box(w, "Kerb" + std::to_string(i), track, b + Vec3{0, 0.03f, 0},
                                    {kRoadWidth + 1, 0.04f, kRoadWidth + 1}, kKerb);
         kerb.setEulerAngles({0, yawOf(d), 0});
+        kit::looks(kerb, "corner");
         // A barrier each side: the inside one stops short of the corner's road, the outside
         // one runs on to meet the next straight's, so every corner is closed.
         Vec3 before = heading(def.corners[(i + n - 1) % n], a);
@@ -171,8 +173,12 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
         }
         // Scenery beside every straight, far enough out to clear the road.
         Vec3 side = rightOf(d) * 20;
-        kit::box(w, "Stand" + std::to_string(i), track, (a + b) * 0.5f + side + Vec3{0, 3, 0},
-                 {8, 6, 8}, def.scenery, true, true);
+        GameObject stand =
+            kit::box(w, "Stand" + std::to_string(i), track, (a + b) * 0.5f + side + Vec3{0, 3, 0},
+                     {8, 6, 8}, def.scenery, true, true);
+        // Square, so turning it to face the road leaves its footprint as it was.
+        stand.setEulerAngles({0, yawOf(d), 0});
+        kit::looks(stand, "stand");
     }
 }
 
@@ -192,8 +198,9 @@ GameObject buildRival(engine::World& w, GameObject level, const std::string& nam
     follower.speed = speed;
     follower.enabled = false;
     kit::audio(rival, "rival_engine", false);
-    kit::box(w, "Bike", rival, {0, 0.6f, 0}, {0.6f, 0.9f, 2.0f}, colour);
-    kit::cylinder(w, "Rider", rival, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, {0.15f, 0.15f, 0.15f});
+    kit::looks(kit::box(w, "Bike", rival, {0, 0.6f, 0}, {0.6f, 0.9f, 2.0f}, colour), "motorbike");
+    kit::looks(kit::cylinder(w, "Rider", rival, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f}, colour),
+               "rider");
     return rival;
 }
 
@@ -205,12 +212,18 @@ void buildRaceMode(engine::World& w) {
 
     // ---- The circuit's shared ground, start/finish line and checkpoint gantry ----
     GameObject circuit = kit::node(w, "Circuit");
-    kit::box(w, "Ground", circuit, {-100, -0.5f, 100}, {1300, 1, 1300}, kGrass, true, true);
-    kit::box(w, "StartLine", circuit, kFinishLine + Vec3{0, 0.03f, 0}, {kRoadWidth, 0.04f, 1.5f},
-             kLine);
-    kit::box(w, "StartGantry", circuit, kFinishLine + Vec3{0, 6, 0}, {kRoadWidth + 4, 1, 1}, kLine);
-    kit::box(w, "CheckpointGantry", circuit, kCheckpoint + Vec3{0, 6, 0}, {kRoadWidth + 4, 1, 1},
-             {0.95f, 0.8f, 0.1f});
+    kit::looks(
+        kit::box(w, "Ground", circuit, {-100, -0.5f, 100}, {1300, 1, 1300}, kGrass, true, true),
+        "ground");
+    kit::looks(kit::box(w, "StartLine", circuit, kFinishLine + Vec3{0, 0.03f, 0},
+                        {kRoadWidth, 0.04f, 1.5f}, kLine),
+               "startline");
+    kit::looks(kit::box(w, "StartGantry", circuit, kFinishLine + Vec3{0, 6, 0},
+                        {kRoadWidth + 4, 1, 1}, kLine),
+               "gantry");
+    kit::looks(kit::box(w, "CheckpointGantry", circuit, kCheckpoint + Vec3{0, 6, 0},
+                        {kRoadWidth + 4, 1, 1}, {0.95f, 0.8f, 0.1f}),
+               "gantry");
 
     // ---- The race levels and their rivals ----
     std::vector<RaceLevel> defs = raceLevels();
@@ -256,11 +269,13 @@ void buildRaceMode(engine::World& w) {
     // ---- The player's bike on the grid, its models, engine sounds, camera and rain ----
     GameObject bike = kit::rideableBike(w, kPlayerGrid);
     for (int i = 0; i < 3; ++i) {
-        rc.Bikes.push_back(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                    {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false));
+        rc.Bikes.push_back(kit::looks(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
+                                               {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false),
+                                      "motorbike"));
     }
-    GameObject rider = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
-                                     {0.2f, 0.2f, 0.25f});
+    GameObject rider = kit::looks(kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f},
+                                                {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f}),
+                                  "rider");
     kit::rideBikes(bike, rc.Bikes, rider);
     kit::EngineSounds engine = kit::engineSounds(w, bike);
     rc.hightsound = engine.high;
@@ -270,15 +285,8 @@ void buildRaceMode(engine::World& w) {
     camera.add<engine::Camera>();
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
     // The rain falls around the rider wherever the bike goes.
-    rc.rain = kit::node(w, "Rain", bike, {0, 0, 0}, false);
+    rc.rain = kit::looks(kit::node(w, "Rain", bike, {0, 0, 0}, false), "rain");
     kit::audio(rc.rain, "rain");
-    for (int i = 0; i < 24; ++i) {
-        float x = float((i * 37) % 41) - 20;
-        float z = float((i * 53) % 47) - 15;
-        float y = 4 + float((i * 29) % 9);
-        kit::box(w, "Drop" + std::to_string(i), rc.rain, {x, y, z}, {0.03f, 0.8f, 0.03f},
-                 {0.7f, 0.8f, 0.95f});
-    }
 
     // ---- Screen ----
     HudOptions screen;

@@ -72,6 +72,7 @@ struct BuiltCourse {
 GameObject deck(engine::World& w, GameObject root, const std::string& name, const Deck& d) {
     GameObject o = kit::box(w, name, root, {0, d.top - kDeckThickness / 2, (d.z0 + d.z1) / 2},
                             {kDeckWidth, kDeckThickness, d.z1 - d.z0}, kDeck, true, true);
+    kit::looks(o, "deck");
     // Pillars down to the sea at both ends (drawn only; the rider never reaches them).
     float height = d.top - kDeckThickness - kSeaLevel;
     for (float z : {d.z0 + 2, d.z1 - 2}) {
@@ -94,7 +95,7 @@ GameObject ramp(engine::World& w, GameObject root, const std::string& name, floa
     GameObject o =
         kit::box(w, name, root, centre, {kDeckWidth, kRampThickness, span}, kRamp, true, true);
     o.setLocalRotation(engine::Quat::fromEuler({-slope * 180 / 3.14159265f, 0, 0}));
-    return o;
+    return kit::looks(o, "ramp");
 }
 
 BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& def, float laneX) {
@@ -123,21 +124,18 @@ BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& 
     // The sea under the whole course: a fall from any deck, ramp or gap ends in it.
     float length = z + 40;
     Vec3 seaCentre{0, kSeaLevel - 3, z / 2};
-    kit::box(w, "Sea", c.root, {0, kSeaLevel - 0.05f, z / 2}, {80, 0.1f, length}, kSea);
+    kit::looks(kit::box(w, "Sea", c.root, {0, kSeaLevel - 0.05f, z / 2}, {80, 0.1f, length}, kSea),
+               "sea");
     kit::volume(w, "Water", c.root, seaCentre, {80, 6, length}).add<LevelFailedTrigger>();
 
     // The finish gate stands across the last deck, 8 m before its end.
     const Deck& last = c.decks.back();
     GameObject finish = kit::box(w, "Finish", c.root, {0, last.top + 2.5f, last.z1 - 8},
                                  {kDeckWidth, 5, 1}, kFinish, true, true);
-    GameObject effect = kit::node(w, "FinishEffect", finish, {0, 3.5f, 0}, false);
-    const std::array<Rgb, 4> sparks{
-        {{1, 0.2f, 0.2f}, {1, 0.85f, 0.1f}, {0.2f, 0.9f, 0.3f}, {0.2f, 0.5f, 1}}};
-    for (size_t i = 0; i < sparks.size(); ++i) {
-        float x = -4.5f + 3 * float(i);
-        kit::box(w, "Spark" + std::to_string(i), effect, {x, float(i % 2), 0}, {0.4f, 0.4f, 0.4f},
-                 sparks[i]);
-    }
+    kit::looks(finish, "finish");
+    // The sparks the client throws up while the effect is on.
+    GameObject effect =
+        kit::looks(kit::node(w, "FinishEffect", finish, {0, 3.5f, 0}, false), "sparks");
     finish.add<Finish>().particleeffect = effect;
     return c;
 }
@@ -153,22 +151,16 @@ GameObject alwaysArmedZone(engine::World& w, const BuiltCourse& c, const std::st
     auto& collider = zone.add<engine::Collider>();
     collider.isTrigger = true;
     collider.size = size;
-    GameObject marker = kit::box(w, name + "Marker", c.root, local, size, {0.2f, 0.9f, 0.3f});
-    marker.get<engine::Visual>()->color[3] = 0.25f;
+    (void)kit::node(w, name + "Marker", c.root, local);
     return zone;
 }
 
-/// A vehicle drawn from a body and two wheels.
+/// A vehicle: the client draws the named model (wheels, fork, body) in its colour.
 GameObject vehicle(engine::World& w, const std::string& name, GameObject parent, Vec3 body,
-                   Rgb color, float wheelbase) {
+                   Rgb color, const char* model) {
     // Drawn about its middle, its wheels on the ground the chassis stands on.
     GameObject v = kit::node(w, name, parent, {0, 0.6f, 0}, false);
-    kit::box(w, name + "Body", v, {0, 0.1f, 0}, body, color);
-    for (float z : {-wheelbase / 2, wheelbase / 2}) {
-        GameObject wheel = kit::cylinder(w, name + "Wheel", v, {0, -0.3f, z},
-                                         {0.6f, body.x + 0.1f, 0.6f}, {0.1f, 0.1f, 0.1f});
-        wheel.setLocalRotation(engine::Quat::fromEuler({0, 0, 90}));
-    }
+    kit::looks(kit::box(w, name + "Body", v, {0, 0.1f, 0}, body, color), model);
     return v;
 }
 
@@ -216,20 +208,21 @@ void buildStuntMode(engine::World& w) {
     sc.playerBike = bike;
     for (int i = 0; i < 3; ++i)
         sc.Bikes.push_back(vehicle(w, "Bike" + std::to_string(i), bike, {0.5f, 0.7f, 1.9f},
-                                   kit::kBikeColours[i], 1.4f));
-    sc.bike1 = vehicle(w, "Quad", bike, {1.2f, 0.8f, 1.9f}, {0.2f, 0.6f, 0.2f}, 1.3f);
-    sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, 2.0f);
-    sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, 1.1f);
+                                   kit::kBikeColours[i], "motorbike"));
+    sc.bike1 = vehicle(w, "Quad", bike, {1.2f, 0.8f, 1.9f}, {0.2f, 0.6f, 0.2f}, "quad");
+    sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, "truck");
+    sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, "scooter");
 
     sc.player = kit::node(w, "Rider", bike, {0, 1.5f, -0.1f});
-    sc.biker =
-        kit::cylinder(w, "RiderRiding", sc.player, {}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f});
-    sc.bikermodel = kit::cylinder(w, "RiderCheering", sc.player, {0, 0.2f, 0}, {0.45f, 1.6f, 0.45f},
-                                  {0.95f, 0.75f, 0.1f}, false);
-    kit::box(w, "RaisedArms", sc.bikermodel, {0, 0.7f, 0}, {1.4f, 0.15f, 0.15f},
-             {0.95f, 0.75f, 0.1f});
-    sc.sitting1 = kit::cylinder(w, "SittingPassenger", bike, {0, 1.5f, -0.7f}, {0.45f, 1.1f, 0.45f},
-                                kPassenger, false);
+    sc.biker = kit::looks(
+        kit::cylinder(w, "RiderRiding", sc.player, {}, {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f}),
+        "rider");
+    sc.bikermodel = kit::looks(kit::cylinder(w, "RiderCheering", sc.player, {0, 0.2f, 0},
+                                             {0.45f, 1.6f, 0.45f}, {0.95f, 0.75f, 0.1f}, false),
+                               "rider_cheering");
+    sc.sitting1 = kit::looks(kit::cylinder(w, "SittingPassenger", bike, {0, 1.5f, -0.7f},
+                                           {0.45f, 1.1f, 0.45f}, kPassenger, false),
+                             "passenger");
     kit::rideBikes(bike, sc.Bikes, sc.player);
     rideSwapVehicles(bike, sc);  // after the bikes: a swapped-in vehicle is the one ridden
     kit::EngineSounds engine = kit::engineSounds(w, bike);
@@ -284,6 +277,8 @@ void buildStuntMode(engine::World& w) {
         // and leave it on screen.
         pickupZone = alwaysArmedZone(w, c, "PickupZone", pickupDeck, 0.5f, {10, 4, 10});
         pickupZone.add<StuntModetrigger1>();
+        // Drawn with its course alone: the beacon stands on the course's marker.
+        kit::beacon(c.root.find("PickupZoneMarker"), {1.0f, 0.8f, 0.15f}, {10, 4, 10});
         sc.stand1 = kit::figure(w, "WaitingPassenger", c.root,
                                 {4.5f, pickupDeck.top + 0.9f, pickupDeck.at(0.5f) + 3}, kPassenger,
                                 {"Walking"});

@@ -18,13 +18,18 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 
-/// True when p lies on the footprint of the box drawn by `o` (its Visual), seen from above.
+/// True when p lies on the footprint of `o` seen from above: the box it draws (its Visual),
+/// or for a volume, which is not drawn, its collider.
 bool onFootprint(GameObject o, Vec3 p, float margin = 0) {
-    auto visual = o.get<engine::Visual>();
-    if (!visual) return false;
+    Vec3 size;
+    if (auto visual = o.get<engine::Visual>())
+        size = visual->size;
+    else if (auto collider = o.get<engine::Collider>())
+        size = collider->size;
+    else
+        return false;
     Vec3 local = o.rotation().conjugate().rotate(p - o.position());
-    return std::abs(local.x) <= visual->size.x / 2 + margin &&
-           std::abs(local.z) <= visual->size.z / 2 + margin;
+    return std::abs(local.x) <= size.x / 2 + margin && std::abs(local.z) <= size.z / 2 + margin;
 }
 
 std::vector<GameObject> roadsOf(GameObject level) {

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "client/Mesh.h"
+
+namespace client {
+
+/// What a scene object looks like, from its Visual's model hint (or its plain shape).
+enum class ModelKind : uint8_t {
+    Box,
+    Cylinder,
+    Sphere,
+    None,  // drawn as nothing (rule volumes, effect emitters)
+    Motorbike,
+    Quad,
+    Truck,
+    Scooter,
+    Rider,
+    RiderCheering,
+    Passenger,
+    Person,
+    Building,
+    Street,
+    Ground,
+    Barrel,
+    FlagPole,
+    Deck,
+    Ramp,
+    Sea,
+    Finish,
+    Track,
+    Corner,
+    Stand,
+    Gantry,
+    StartLine,
+    Beacon,
+    Landmark,
+    Rain,
+    Sparks,
+};
+
+ModelKind modelKindOf(std::string_view hint, int shape);
+/// Vehicles and the people on them stand on the ground under their body and lean with it.
+bool ridesBody(ModelKind kind);
+/// Drawn on the ground plane (after the solid geometry, offset in depth against fighting).
+bool isGroundLayer(ModelKind kind);
+
+/// How a part of a model moves, frame by frame.
+enum class Motion : uint8_t {
+    None,
+    RearWheel,
+    FrontWheel,
+    Steer,
+    LeftLeg,
+    RightLeg,
+    LeftArm,
+    RightArm
+};
+
+struct ModelPart {
+    MeshBuilder mesh;
+    Motion motion = Motion::None;
+    Vec3 pivot;
+    /// Wheels: the radius their spin follows.
+    float radius = 0;
+    bool translucent = false;
+    /// Moves with the waves (the sea).
+    bool water = false;
+    /// 0 solid; higher layers lie on lower ones (road markings on a road on the ground).
+    int decal = 0;
+};
+
+/// What a model is made from: the Visual's extent and colour, the object's position (for
+/// variety and for what reaches down to the ground) and, for landmarks, which one.
+struct ModelParams {
+    Vec3 size{1, 1, 1};
+    Colour colour;
+    Vec3 worldPosition;
+    int variant = 0;
+};
+
+/// The model of a kind, in the object's own space: centred on its Visual's centre, or for
+/// kinds that ride a body, from the ground under it with +z forward.
+std::vector<ModelPart> buildModel(ModelKind kind, const ModelParams& params);
+
+// The builders by family (one source each).
+void buildVehicle(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out);
+void buildPerson(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out);
+void buildTown(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out);
+void buildCourse(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out);
+void buildLandmark(const ModelParams& p, std::vector<ModelPart>& out);
+
+/// Bike geometry shared by the model and its animation.
+inline constexpr float kWheelRadius = 0.33f;
+inline constexpr float kWheelBase = 1.42f;
+/// A deterministic hash for variety (window lights, heights, crowd colours).
+uint32_t hashOf(Vec3 p, uint32_t salt = 0);
+
+}  // namespace client

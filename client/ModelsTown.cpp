@@ -1,0 +1,226 @@
+// The town: blocks of buildings with windows, doors and roofs on a pavement with kerbs,
+// street lamps and trees; streets with markings; grass; barrels and the finish flag.
+#include <algorithm>
+#include <cmath>
+
+#include "client/Models.h"
+
+namespace client {
+
+namespace {
+
+constexpr Colour kPavement{0.62f, 0.6f, 0.57f};
+constexpr Colour kKerbStone{0.82f, 0.8f, 0.76f};
+constexpr Colour kGlass{0.2f, 0.3f, 0.42f};
+constexpr Colour kLitGlass{0.95f, 0.85f, 0.55f};
+constexpr Colour kDoor{0.3f, 0.18f, 0.1f};
+constexpr Colour kRoof{0.32f, 0.3f, 0.3f};
+constexpr Colour kPole{0.25f, 0.27f, 0.3f};
+constexpr Colour kLamp{1.0f, 0.95f, 0.75f};
+constexpr Colour kTrunk{0.4f, 0.27f, 0.15f};
+constexpr Colour kLeaves{0.2f, 0.5f, 0.2f};
+constexpr Colour kAsphalt{0.24f, 0.24f, 0.26f};
+constexpr Colour kMarking{0.95f, 0.95f, 0.9f};
+
+/// Windows (and a door on the ground floor) on one wall facing `out` (unit, horizontal).
+void facade(MeshBuilder& m, Vec3 centre, Vec3 out, float width, float height, float bottom,
+            uint32_t seed, bool door) {
+    Vec3 along{out.z, 0, -out.x};  // to the right, looking at the wall
+    int columns = std::max(1, int(width / 4.0f));
+    int floors = std::max(1, int(height / 3.6f));
+    float colStep = width / float(columns);
+    for (int f = 0; f < floors; ++f) {
+        for (int c = 0; c < columns; ++c) {
+            float u = -width / 2 + colStep * (float(c) + 0.5f);
+            float y = bottom + 3.6f * float(f) + 1.2f;
+            if (y + 1.6f > bottom + height - 0.4f) continue;
+            bool isDoor = door && f == 0 && c == columns / 2;
+            float w = isDoor ? 1.8f : 1.5f, h = isDoor ? 2.4f : 1.7f;
+            if (isDoor) y = bottom;
+            Vec3 p = centre + out * 0.07f + along * u;
+            Colour glass = isDoor                                      ? kDoor
+                           : ((seed >> ((f * 7 + c) % 29)) & 13) == 13 ? kLitGlass
+                                                                       : kGlass;
+            Vec3 a = p + along * (-w / 2) + Vec3{0, y, 0}, b = p + along * (w / 2) + Vec3{0, y, 0};
+            m.quad(a, b, b + Vec3{0, h, 0}, a + Vec3{0, h, 0}, glass);
+            if (isDoor) {
+                // An awning over the door.
+                m.box(p + out * 0.5f + Vec3{0, y + h + 0.15f, 0},
+                      Vec3{std::abs(along.x) * 2.6f + std::abs(out.x), 0.15f,
+                           std::abs(along.z) * 2.6f + std::abs(out.z)},
+                      {0.75f, 0.2f, 0.15f});
+            }
+        }
+    }
+}
+
+void lamp(MeshBuilder& m, Vec3 at, Vec3 toRoad) {
+    m.cylinder(at, at + Vec3{0, 6, 0}, 0.09f, 5, kPole, false);
+    m.cylinder(at + Vec3{0, 6, 0}, at + Vec3{0, 6, 0} + toRoad * 1.4f, 0.06f, 4, kPole, false);
+    m.box(at + Vec3{0, 5.85f, 0} + toRoad * 1.5f, {0.5f, 0.18f, 0.5f}, kLamp,
+          MeshBuilder::kAllFaces);
+}
+
+void tree(MeshBuilder& m, Vec3 at, float scale) {
+    m.cylinder(at, at + Vec3{0, 2.2f * scale, 0}, 0.16f * scale, 5, kTrunk, false);
+    m.ball(at + Vec3{0, 3.2f * scale, 0}, Vec3{1.5f, 1.7f, 1.5f} * scale, kLeaves, 3, 6);
+}
+
+/// A town block: buildings of varied heights filling the footprint, on a pavement apron with
+/// kerbs, lamps and trees facing the streets round it.
+void block(const ModelParams& p, std::vector<ModelPart>& out) {
+    ModelPart& part = out.emplace_back();
+    MeshBuilder& m = part.mesh;
+    float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
+    uint32_t seed = hashOf(p.worldPosition, 7);
+    const float apron = 6;
+    m.box({0, ground + 0.08f, 0}, {w + apron * 2, 0.16f, d + apron * 2}, kPavement);
+    for (float s : {-1.0f, 1.0f}) {
+        m.box({0, ground + 0.1f, s * (d / 2 + apron - 0.2f)}, {w + apron * 2, 0.2f, 0.4f},
+              kKerbStone);
+        m.box({s * (w / 2 + apron - 0.2f), ground + 0.1f, 0}, {0.4f, 0.2f, d + apron * 2},
+              kKerbStone);
+    }
+    // Two by two buildings when the block is large, each its own height and tint.
+    int n = w > 50 ? 2 : 1;
+    float bw = w / float(n), bd = d / float(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            uint32_t hs = seed >> (i * 2 + j * 4);
+            float bh = h * (0.62f + 0.38f * float(hs % 7) / 6.0f);
+            if (i == 0 && j == 0) bh = h;
+            float tint = 0.85f + 0.3f * float((hs >> 3) % 5) / 4.0f;
+            Colour wall{std::min(1.0f, p.colour.r * tint), std::min(1.0f, p.colour.g * tint),
+                        std::min(1.0f, p.colour.b * tint * 0.95f)};
+            Vec3 c{-w / 2 + bw * (float(i) + 0.5f), ground + bh / 2,
+                   -d / 2 + bd * (float(j) + 0.5f)};
+            m.box(c, {bw, bh, bd}, wall);
+            m.box(c + Vec3{0, bh / 2 + 0.3f, 0}, {bw - 0.6f, 0.6f, bd - 0.6f}, kRoof);
+            m.box(c + Vec3{bw * 0.15f, bh / 2 + 1.2f, -bd * 0.1f}, {4, 1.8f, 3}, kRoof * 1.3f);
+            // Windows only on the walls that face a street.
+            struct Face {
+                Vec3 out;
+                float along, depth;
+                bool outer;
+            };
+            const Face faces[4] = {{{1, 0, 0}, bd, bw, i == n - 1},
+                                   {{-1, 0, 0}, bd, bw, i == 0},
+                                   {{0, 0, 1}, bw, bd, j == n - 1},
+                                   {{0, 0, -1}, bw, bd, j == 0}};
+            for (const Face& f : faces) {
+                if (!f.outer) continue;
+                Vec3 wallCentre{c.x + f.out.x * f.depth / 2, 0, c.z + f.out.z * f.depth / 2};
+                facade(m, wallCentre, f.out, f.along - 2, bh, ground,
+                       hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
+            }
+        }
+    }
+    // Lamps and trees along the four kerbs.
+    for (int side = 0; side < 4; ++side) {
+        Vec3 out = side == 0   ? Vec3{1, 0, 0}
+                   : side == 1 ? Vec3{-1, 0, 0}
+                   : side == 2 ? Vec3{0, 0, 1}
+                               : Vec3{0, 0, -1};
+        Vec3 along{out.z, 0, -out.x};
+        float length = std::abs(out.x) > 0 ? d : w;
+        float reach = std::abs(out.x) > 0 ? w / 2 : d / 2;
+        int count = std::max(1, int(length / 24));
+        for (int k = 0; k <= count; ++k) {
+            float u = -length / 2 + length * float(k) / float(count);
+            Vec3 at = out * (reach + apron - 0.8f) + along * u + Vec3{0, ground + 0.16f, 0};
+            if (k % 2 == 0)
+                lamp(m, at, out);
+            else
+                tree(m, at - out * 2.2f, 0.9f + 0.3f * float((seed >> k) % 3) / 2);
+        }
+    }
+}
+
+void street(const ModelParams& p, std::vector<ModelPart>& out) {
+    bool alongZ = p.size.z >= p.size.x;
+    float length = alongZ ? p.size.z : p.size.x, width = alongZ ? p.size.x : p.size.z;
+    Vec3 fwd = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    Vec3 side = alongZ ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    float top = p.size.y / 2;
+    ModelPart& road = out.emplace_back();
+    road.decal = 1;
+    auto flat = [&](MeshBuilder& m, Vec3 centre, float halfLen, float halfWid, Colour c) {
+        Vec3 a = centre - fwd * halfLen - side * halfWid,
+             b = centre + fwd * halfLen - side * halfWid;
+        Vec3 cc = centre + fwd * halfLen + side * halfWid,
+             d = centre - fwd * halfLen + side * halfWid;
+        if (alongZ)
+            m.quad(a, b, cc, d, c);
+        else
+            m.quad(a, d, cc, b, c);
+    };
+    flat(road.mesh, {0, top, 0}, length / 2, width / 2, p.colour);
+    ModelPart& lines = out.emplace_back();
+    lines.decal = 2;
+    for (float u = -length / 2 + 3; u < length / 2 - 3; u += 9) {
+        flat(lines.mesh, Vec3{0, top, 0} + fwd * u, 1.6f, 0.12f, kMarking);
+    }
+    for (float s : {-1.0f, 1.0f})
+        flat(lines.mesh, Vec3{0, top, 0} + side * (s * (width / 2 - 0.5f)), length / 2, 0.1f,
+             kMarking * 0.9f);
+}
+
+/// Grass in large tiles of two tones, so speed reads on open ground.
+void ground(const ModelParams& p, std::vector<ModelPart>& out) {
+    ModelPart& part = out.emplace_back();
+    const float tile = 50;
+    int nx = std::max(1, int(p.size.x / tile)), nz = std::max(1, int(p.size.z / tile));
+    float sx = p.size.x / float(nx), sz = p.size.z / float(nz), top = p.size.y / 2;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j) {
+            float x0 = -p.size.x / 2 + sx * float(i), z0 = -p.size.z / 2 + sz * float(j);
+            Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
+            part.mesh.quad({x0, top, z0}, {x0, top, z0 + sz}, {x0 + sx, top, z0 + sz},
+                           {x0 + sx, top, z0}, c);
+        }
+}
+
+void barrel(const ModelParams& p, std::vector<ModelPart>& out) {
+    MeshBuilder& m = out.emplace_back().mesh;
+    float r = std::min(p.size.x, p.size.z) / 2, h = p.size.y / 2;
+    m.cylinder({0, -h, 0}, {0, h, 0}, r, 10, p.colour);
+    for (float y : {-h * 0.5f, h * 0.5f})
+        m.cylinder({0, y - 0.04f, 0}, {0, y + 0.04f, 0}, r + 0.02f, 10, {0.3f, 0.3f, 0.32f}, false);
+}
+
+/// A tall pole with a chequered flag.
+void flagPole(const ModelParams& p, std::vector<ModelPart>& out) {
+    MeshBuilder& m = out.emplace_back().mesh;
+    float h = p.size.y / 2;
+    m.cylinder({0, -h, 0}, {0, h + 1, 0}, 0.1f, 6, {0.9f, 0.9f, 0.9f});
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 4; ++j) {
+            Colour c = (i + j) % 2 ? Colour{0.05f, 0.05f, 0.05f} : Colour{0.97f, 0.97f, 0.97f};
+            m.box({-0.2f - 0.5f * float(i) - 0.25f, h + 0.8f - 0.5f * float(j), 0},
+                  {0.5f, 0.5f, 0.04f}, c, MeshBuilder::kAllFaces);
+        }
+}
+
+}  // namespace
+
+void buildTown(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out) {
+    switch (kind) {
+        case ModelKind::Building:
+            block(p, out);
+            break;
+        case ModelKind::Street:
+            street(p, out);
+            break;
+        case ModelKind::Ground:
+            ground(p, out);
+            break;
+        case ModelKind::Barrel:
+            barrel(p, out);
+            break;
+        default:
+            flagPole(p, out);
+            break;
+    }
+}
+
+}  // namespace client

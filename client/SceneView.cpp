@@ -1,0 +1,190 @@
+#include "client/SceneView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace client {
+
+namespace {
+constexpr float kDeg = 57.29577951f;
+
+float headingOf(const engine::Quat& q) {
+    Vec3 f = q.rotate({0, 0, 1});
+    return std::atan2(f.x, f.z) * kDeg;
+}
+float wrap(float d) {
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+float ease(float from, float to, float rate, float dt) {
+    return from + (to - from) * (1 - std::exp(-rate * dt));
+}
+/// Kinds whose look depends on where they stand (varied blocks, posts down to the ground).
+bool placeMatters(ModelKind k) {
+    return k == ModelKind::Building || k == ModelKind::Stand || k == ModelKind::Gantry;
+}
+}  // namespace
+
+int SceneView::bodyFor(engine::GameObject o) {
+    for (engine::GameObject p = o; p.exists(); p = p.parent()) {
+        auto rb = p.get<engine::RigidBody>();
+        bool moving = (rb && !rb->isKinematic) || p.get<engine::SplineFollower>();
+        if (!moving && !(rb && p.compareTag("Player"))) continue;
+        for (size_t i = 0; i < bodies_.size(); ++i)
+            if (bodies_[i].body == p) return int(i);
+        BodyMotion m;
+        m.body = p;
+        if (auto c = p.get<engine::Collider>()) m.groundOffset = c->center.y - c->size.y / 2;
+        bodies_.push_back(m);
+        return int(bodies_.size() - 1);
+    }
+    return -1;
+}
+
+int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& grew) {
+    const engine::Visual& v = *e.visual;
+    ModelParams p;
+    p.size = v.size;
+    p.colour = {v.color[0], v.color[1], v.color[2]};
+    p.worldPosition = e.object.position();
+    char key[256];
+    std::snprintf(key, sizeof key, "%d|%s|%.2f,%.2f,%.2f|%.3f,%.3f,%.3f,%.2f|%.1f,%.1f,%.1f",
+                  int(e.kind), v.model.c_str(), p.size.x, p.size.y, p.size.z, p.colour.r,
+                  p.colour.g, p.colour.b, v.color[3],
+                  placeMatters(e.kind) ? p.worldPosition.x : 0.0f,
+                  placeMatters(e.kind) ? p.worldPosition.y : 0.0f,
+                  placeMatters(e.kind) ? p.worldPosition.z : 0.0f);
+    auto found = modelIndex_.find(key);
+    if (found != modelIndex_.end()) return found->second;
+    if (e.kind == ModelKind::Landmark) {
+        // "landmark:NAME": the name picks the building.
+        const char* names[] = {"fountain", "market", "stadium", "bridge",   "museum", "bank",
+                               "townhall", "square", "harbour", "hospital", "clinic"};
+        std::string_view n = std::string_view(v.model).substr(9);
+        for (int i = 0; i < int(std::size(names)); ++i)
+            if (n == names[i]) p.variant = i;
+    }
+    std::vector<ModelPart> parts = buildModel(e.kind, p);
+    Model m;
+    m.rim = ridesBody(e.kind) || e.kind == ModelKind::Person;
+    for (ModelPart& part : parts) {
+        if (part.mesh.vertices.empty()) continue;
+        PartRange r;
+        r.first = int(geometry.size());
+        r.count = int(part.mesh.vertices.size());
+        r.motion = part.motion;
+        r.pivot = part.pivot;
+        r.radius = part.radius;
+        r.translucent = part.translucent || v.color[3] < 0.99f;
+        r.water = part.water;
+        r.decal = part.decal;
+        if (r.translucent && v.color[3] < 0.99f)
+            for (Vertex& vx : part.mesh.vertices) vx.a = uint8_t(float(vx.a) * v.color[3]);
+        geometry.insert(geometry.end(), part.mesh.vertices.begin(), part.mesh.vertices.end());
+        m.bounds.add(part.mesh.bounds);
+        m.parts.push_back(r);
+        grew = true;
+    }
+    models_.push_back(std::move(m));
+    modelIndex_.emplace(key, int(models_.size() - 1));
+    return int(models_.size() - 1);
+}
+
+bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry) {
+    bool stale = world.objectCount() != seenObjects_ || world.activeSceneName() != seenScene_;
+    if (!stale)
+        for (const Entry& e : entries_)
+            if (!e.object.exists()) {
+                stale = true;
+                break;
+            }
+    if (!stale) return false;
+    if (world.activeSceneName() != seenScene_) {
+        // Another scene: its models replace the last one's, so memory stays one scene's worth.
+        models_.clear();
+        modelIndex_.clear();
+        geometry.clear();
+        grewOnSwitch_ = true;
+    }
+    seenObjects_ = world.objectCount();
+    seenScene_ = world.activeSceneName();
+    entries_.clear();
+    bodies_.clear();
+    cameras_.clear();
+    for (engine::Camera* c : world.componentsOfType<engine::Camera>())
+        cameras_.push_back(c->gameObject());
+    player_ = {};
+    bool grew = grewOnSwitch_;
+    grewOnSwitch_ = false;
+    for (engine::Visual* v : world.componentsOfType<engine::Visual>()) {
+        if (v->shape == engine::Visual::Shape::Rect) continue;
+        Entry e;
+        e.object = v->gameObject();
+        e.visual = v;
+        e.kind = modelKindOf(v->model, int(v->shape));
+        if (e.kind == ModelKind::None) continue;
+        e.model = modelFor(e, geometry, grew);
+        if (ridesBody(e.kind)) e.body = bodyFor(e.object);
+        if (e.kind == ModelKind::Person) e.animator = e.object.get<engine::Animator>().get();
+        entries_.push_back(e);
+    }
+    for (BodyMotion& b : bodies_)
+        if (b.body.compareTag("Player")) player_ = b.body;
+    return grew;
+}
+
+void SceneView::updateBodies(float dt, const SceneQuery& scene) {
+    for (BodyMotion& b : bodies_) {
+        if (!b.body.exists()) continue;
+        Vec3 at = b.body.position();
+        float heading = headingOf(b.body.rotation());
+        if (!b.seen || dt <= 0 || (at - b.lastPosition).length() > 25) {
+            b.lastPosition = at;
+            b.lastHeading = heading;
+            b.seen = true;
+            continue;
+        }
+        Vec3 moved = at - b.lastPosition;
+        float rad = heading / kDeg;
+        float along = moved.x * std::sin(rad) + moved.z * std::cos(rad);
+        float speed = along / dt;
+        b.accel = ease(b.accel, (speed - b.speed) / dt, 6, dt);
+        b.speed = speed;
+        b.turnRate = ease(b.turnRate, wrap(heading - b.lastHeading) / dt, 8, dt);
+        b.wheelTurn = std::fmod(b.wheelTurn + along / kWheelRadius, 6.2831853f);
+        // Lean into the turn as a real bike must: tan(lean) = v * yaw rate / g.
+        float wantLean = std::atan(speed * b.turnRate / kDeg / 9.81f) * kDeg;
+        b.lean = ease(b.lean, std::clamp(wantLean, -40.0f, 40.0f), 6, dt);
+        float curvature = std::abs(speed) > 0.5f ? b.turnRate / kDeg / speed : 0;
+        b.steer = ease(b.steer, std::clamp(std::atan(curvature * kWheelBase) * kDeg, -30.0f, 30.0f),
+                       10, dt);
+        Vec3 base = at + b.body.rotation().rotate({0, b.groundOffset, 0});
+        float below = scene.groundBelow(base + Vec3{0, 0.5f, 0}, 1.2f, -1e9f, b.body);
+        b.airborne = below < base.y - 0.4f;
+        b.lastPosition = at;
+        b.lastHeading = heading;
+    }
+}
+
+void SceneView::updateFigures(float dt, const SceneQuery& scene) {
+    for (Entry& e : entries_) {
+        if (e.kind != ModelKind::Person || !e.object.activeInHierarchy()) continue;
+        Vec3 at = e.object.position();
+        if ((at - e.groundedFrom).length() > 0.01f) {
+            e.groundedFrom = at;
+            float centreToFeet = e.visual->size.y / 2;
+            e.groundedAt = {
+                at.x, scene.groundBelow(at + Vec3{0, 1.0f, 0}, 3.5f, at.y - centreToFeet), at.z};
+            e.walked = 0;
+        }
+        bool walking =
+            e.animator && e.animator->hasParameter("Walk") && e.animator->getBool("Walk");
+        walking = walking || (e.animator && e.animator->hasParameter("Walking") &&
+                              e.animator->getBool("Walking"));
+        e.walked = walking ? e.walked + dt : 0;
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,446 @@
+#include "client/WorldRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "client/ChaseCamera.h"
+#include "client/Effects.h"
+#include "client/Mat4.h"
+#include "client/SceneView.h"
+#include "client/WorldShaders.h"
+
+namespace client {
+
+namespace {
+
+constexpr float kDeg = 57.29577951f;
+constexpr float kNear = 0.3f, kFar = 1500;
+constexpr float kFogStart = 110, kFogEnd = 680;
+const Vec3 kHorizon{0.8f, 0.87f, 0.95f};
+const Vec3 kZenith{0.3f, 0.52f, 0.88f};
+/// The sun stands high behind the usual chase view, so the faces the rider sees are lit.
+Vec3 sunDirection() {
+    Vec3 s{0.45f, 0.78f, -0.42f};
+    return s / s.length();
+}
+constexpr int kDynamicCapacity = 16384;
+
+GLuint compile(GLenum type, const char* src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = log;
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error), f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = "the world shader did not link";
+        return 0;
+    }
+    return p;
+}
+
+void vertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(16));
+}
+
+/// What one draw call needs; the list keeps its capacity from frame to frame.
+struct DrawItem {
+    float key;
+    int pass;  // 0 solid, 1 on the ground, 2 translucent
+    int decal;
+    const PartRange* part;
+    bool rim;
+    Mat4 matrix;
+};
+
+float headingOf(const engine::Quat& q) {
+    Vec3 f = q.rotate({0, 0, 1});
+    return std::atan2(f.x, f.z) * kDeg;
+}
+
+engine::GameObject movingAncestor(engine::GameObject o) {
+    for (engine::GameObject p = o.parent(); p.exists(); p = p.parent()) {
+        auto rb = p.get<engine::RigidBody>();
+        if ((rb && !rb->isKinematic) || (rb && p.compareTag("Player"))) return p;
+    }
+    return {};
+}
+
+}  // namespace
+
+struct WorldRenderer::Impl {
+    GLuint program = 0, sky = 0;
+    GLint uViewProj = -1, uModel = -1, uCamera = -1, uSun = -1, uTime = -1, uRim = -1, uWater = -1,
+          uFogColor = -1, uFog = -1;
+    GLint sForward = -1, sRight = -1, sUp = -1, sSun = -1, sHorizon = -1, sZenith = -1;
+    GLuint vao = 0, vbo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0;
+    std::vector<Vertex> geometry, dynamic;
+    std::vector<DrawItem> items;
+    SceneView view;
+    SceneQuery query;
+    ChaseCamera chase;
+    Effects effects;
+    double lastTime = -1;
+    std::string lastScene;
+
+    CameraPose camera(float dt);
+    void collect(const Frustum& frustum, Vec3 eye);
+    void shadows();
+    Mat4 baseOf(Entry& e);
+};
+
+WorldRenderer::WorldRenderer() : impl_(std::make_unique<Impl>()) {}
+WorldRenderer::~WorldRenderer() = default;
+
+bool WorldRenderer::init(std::string* error) {
+    Impl& r = *impl_;
+    r.program = link(shaders::kWorldVs, shaders::kWorldFs, error);
+    r.sky = link(shaders::kSkyVs, shaders::kSkyFs, error);
+    if (!r.program || !r.sky) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(r.program, n); };
+    r.uViewProj = u("uViewProj"), r.uModel = u("uModel"), r.uCamera = u("uCamera");
+    r.uSun = u("uSun"), r.uTime = u("uTime"), r.uRim = u("uRim"), r.uWater = u("uWater");
+    r.uFogColor = u("uFogColor"), r.uFog = u("uFog");
+    auto s = [&](const char* n) { return glGetUniformLocation(r.sky, n); };
+    r.sForward = s("uForward"), r.sRight = s("uRight"), r.sUp = s("uUp"), r.sSun = s("uSun");
+    r.sHorizon = s("uHorizon"), r.sZenith = s("uZenith");
+
+    glGenVertexArrays(1, &r.vao);
+    glGenBuffers(1, &r.vbo);
+    glBindVertexArray(r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    vertexLayout();
+
+    glGenVertexArrays(1, &r.dynVao);
+    glGenBuffers(1, &r.dynVbo);
+    glBindVertexArray(r.dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, kDynamicCapacity * sizeof(Vertex), nullptr, GL_DYNAMIC_DRAW);
+    vertexLayout();
+    r.dynamic.reserve(kDynamicCapacity);
+    r.items.reserve(4096);
+
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &r.skyVao);
+    glGenBuffers(1, &r.skyVbo);
+    glBindVertexArray(r.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    return true;
+}
+
+CameraPose WorldRenderer::Impl::camera(float dt) {
+    engine::GameObject best;
+    float depth = -1e30f;
+    for (engine::GameObject o : view.cameras()) {
+        if (!o.exists() || !o.activeInHierarchy()) continue;
+        auto c = o.get<engine::Camera>();
+        if (c && c->depth > depth) {
+            best = o;
+            depth = c->depth;
+        }
+    }
+    if (!best.exists()) return {{0, 20, -60}, {}, 60};
+    float fov = best.get<engine::Camera>()->fieldOfView;
+    engine::GameObject body = movingAncestor(best);
+    if (!body.exists()) {
+        chase.reset();
+        return {best.position(), best.rotation(), fov};
+    }
+    ChaseCamera::Rest rest;
+    rest.offset = body.rotation().conjugate().rotate(best.position() - body.position());
+    rest.fieldOfView = fov;
+    return chase.update(body, rest, dt, query);
+}
+
+Mat4 WorldRenderer::Impl::baseOf(Entry& e) {
+    engine::GameObject o = e.object;
+    if (ridesBody(e.kind)) {
+        if (e.body < 0)
+            return Mat4::pose(o.rotation(), o.position() - Vec3{0, e.visual->size.y / 2, 0});
+        const BodyMotion& b = view.bodies()[size_t(e.body)];
+        engine::Quat q = b.body.rotation();
+        Vec3 local = q.conjugate().rotate(o.position() - b.body.position());
+        return Mat4::pose(q, b.body.position()) * Mat4::translation({0, b.groundOffset, 0}) *
+               Mat4::rotationAbout({}, {0, 0, 1}, -b.lean / kDeg) *
+               Mat4::translation({local.x, 0, local.z});
+    }
+    if (e.kind == ModelKind::Person) {
+        Vec3 at = e.groundedAt;
+        float heading = 0;
+        engine::GameObject player = view.player();
+        if (player.exists()) {
+            Vec3 to = player.position() - at;
+            to.y = 0;
+            float d = to.length();
+            heading = std::atan2(to.x, to.z) * kDeg;
+            if (e.walked > 0 && d > 0.01f)
+                at += to * (std::min(e.walked * 1.3f, std::max(d - 1.2f, 0.0f)) / d);
+        }
+        return Mat4::translation(at) * Mat4::rotationAbout({}, {0, 1, 0}, heading / kDeg);
+    }
+    return Mat4::pose(o.rotation(), o.position());
+}
+
+void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye) {
+    items.clear();
+    const Vec3 rake = Vec3{0, 0.93f, -0.36f};
+    for (Entry& e : view.entries()) {
+        if (!e.object.activeInHierarchy()) continue;
+        const Model& model = view.models()[size_t(e.model)];
+        if (model.parts.empty()) continue;
+        Mat4 base = baseOf(e);
+        Vec3 centre = base.point(model.bounds.centre());
+        float radius = model.bounds.radius();
+        float distance = (centre - eye).length() - radius;
+        if (distance > kFogEnd || !frustum.sees(centre, radius)) continue;
+        const BodyMotion* body = e.body >= 0 ? &view.bodies()[size_t(e.body)] : nullptr;
+        bool calling =
+            e.animator && e.animator->hasParameter("Call") && e.animator->getBool("Call");
+        float stride = std::sin(e.walked * 7.5f) * 0.55f;
+        Vec3 steerPivot;
+        for (const PartRange& p : model.parts)
+            if (p.motion == Motion::Steer) steerPivot = p.pivot;
+        for (const PartRange& p : model.parts) {
+            Mat4 m = base;
+            float steer = body ? body->steer / kDeg : 0;
+            float turn = body ? body->wheelTurn * kWheelRadius / std::max(p.radius, 0.05f) : 0;
+            switch (p.motion) {
+                case Motion::Steer:
+                    m = base * Mat4::rotationAbout(p.pivot, rake, steer);
+                    break;
+                case Motion::FrontWheel:
+                    m = base * Mat4::rotationAbout(steerPivot, rake, steer) *
+                        Mat4::rotationAbout(p.pivot, {1, 0, 0}, turn);
+                    break;
+                case Motion::RearWheel:
+                    m = base * Mat4::rotationAbout(p.pivot, {1, 0, 0}, turn);
+                    break;
+                case Motion::LeftLeg:
+                case Motion::RightLeg:
+                    m = base * Mat4::rotationAbout(p.pivot, {1, 0, 0},
+                                                   p.motion == Motion::LeftLeg ? stride : -stride);
+                    break;
+                case Motion::LeftArm:
+                    m = base * Mat4::rotationAbout(p.pivot, {1, 0, 0}, -stride * 0.8f);
+                    break;
+                case Motion::RightArm:
+                    m = base *
+                        Mat4::rotationAbout(p.pivot, {1, 0, 0}, calling ? -2.6f : stride * 0.8f);
+                    break;
+                default:
+                    break;
+            }
+            DrawItem item{distance, 0, p.decal, &p, model.rim, m};
+            if (p.translucent)
+                item.pass = 2;
+            else if (p.decal > 0 || p.water || isGroundLayer(e.kind))
+                item.pass = 1;
+            items.push_back(item);
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.pass == 1 && a.decal != b.decal) return a.decal < b.decal;
+        return a.pass == 2 ? a.key > b.key : a.key < b.key;
+    });
+}
+
+void WorldRenderer::Impl::shadows() {
+    auto disc = [&](Vec3 at, float heading, float rx, float rz, float alpha) {
+        const int seg = 14;
+        float c = std::cos(heading / kDeg), s = std::sin(heading / kDeg);
+        auto point = [&](int i) {
+            float a = 6.2831853f * float(i) / seg;
+            float x = std::cos(a) * rx, z = std::sin(a) * rz;
+            return Vec3{at.x + x * c + z * s, at.y, at.z - x * s + z * c};
+        };
+        uint8_t a8 = uint8_t(std::clamp(alpha, 0.0f, 1.0f) * 255);
+        for (int i = 0; i < seg && dynamic.size() + 3 <= size_t(kDynamicCapacity); ++i) {
+            for (Vec3 p : {at, point(i + 1), point(i)})
+                dynamic.push_back({p.x, p.y, p.z, 0, 127, 0, 1, 0, 0, 0, a8});
+        }
+    };
+    for (const BodyMotion& b : view.bodies()) {
+        if (!b.body.exists() || !b.body.activeInHierarchy()) continue;
+        Vec3 base = b.body.position() + b.body.rotation().rotate({0, b.groundOffset, 0});
+        float ground = query.groundBelow(base + Vec3{0, 0.5f, 0}, 12, -1e9f, b.body);
+        if (ground < -1e8f) continue;
+        float height = std::max(0.0f, base.y - ground);
+        disc({base.x, ground + 0.02f, base.z}, headingOf(b.body.rotation()), 0.55f + height * 0.05f,
+             1.25f + height * 0.05f, 0.38f * std::max(0.0f, 1 - height / 10));
+    }
+    for (const Entry& e : view.entries())
+        if (e.kind == ModelKind::Person && e.object.activeInHierarchy())
+            disc(e.groundedAt + Vec3{0, 0.02f, 0}, 0, 0.4f, 0.4f, 0.4f);
+}
+
+void WorldRenderer::draw(engine::World& world, int width, int height) {
+    Impl& r = *impl_;
+    float dt = r.lastTime < 0 ? 0 : float(std::clamp(world.scaledTime() - r.lastTime, 0.0, 0.1));
+    if (world.activeSceneName() != r.lastScene) {
+        dt = 0;
+        r.lastScene = world.activeSceneName();
+        r.effects.clear();
+        r.chase.reset();
+    }
+    r.lastTime = world.scaledTime();
+
+    r.query.refresh(world);
+    if (r.view.sync(world, r.geometry)) {
+        glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.geometry.size() * sizeof(Vertex)),
+                     r.geometry.data(), GL_STATIC_DRAW);
+    }
+    r.view.updateBodies(dt, r.query);
+    r.view.updateFigures(dt, r.query);
+    CameraPose cam = r.camera(dt);
+
+    float aspect = float(width) / float(std::max(height, 1));
+    Mat4 viewProj = Mat4::perspective(cam.fieldOfView, aspect, kNear, kFar) *
+                    Mat4::view(cam.rotation, cam.position);
+    Frustum frustum(viewProj);
+    r.collect(frustum, cam.position);
+    r.effects.update(dt, r.view, cam.position);
+
+    glViewport(0, 0, width, height);
+    glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the view flips z, so outward faces wind clockwise on screen
+    glDisable(GL_BLEND);
+
+    glUseProgram(r.program);
+    Vec3 sun = sunDirection();
+    glUniformMatrix4fv(r.uViewProj, 1, GL_FALSE, viewProj.m.data());
+    glUniform3f(r.uCamera, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(r.uSun, sun.x, sun.y, sun.z);
+    glUniform1f(r.uTime, float(std::fmod(world.scaledTime(), 1000.0)));
+    glUniform3f(r.uFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+    glUniform2f(r.uFog, kFogStart, 1.0f / (kFogEnd - kFogStart));
+    glBindVertexArray(r.vao);
+
+    int pass = -1, decal = 0, water = -1;
+    float rim = -1;
+    auto drawSky = [&] {
+        glUseProgram(r.sky);
+        float t = std::tan(cam.fieldOfView * 0.5f / kDeg);
+        Vec3 f = cam.rotation.rotate({0, 0, 1}), rt = cam.rotation.rotate({1, 0, 0}) * (t * aspect),
+             up = cam.rotation.rotate({0, 1, 0}) * t;
+        glUniform3f(r.sForward, f.x, f.y, f.z);
+        glUniform3f(r.sRight, rt.x, rt.y, rt.z);
+        glUniform3f(r.sUp, up.x, up.y, up.z);
+        glUniform3f(r.sSun, sun.x, sun.y, sun.z);
+        glUniform3f(r.sHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
+        glUniform3f(r.sZenith, kZenith.x, kZenith.y, kZenith.z);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(r.skyVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glUseProgram(r.program);
+        glBindVertexArray(r.vao);
+    };
+    bool skyDrawn = false;
+    for (const DrawItem& item : r.items) {
+        if (item.pass != pass) {
+            if (item.pass == 2 && !skyDrawn) {
+                drawSky();
+                skyDrawn = true;
+            }
+            pass = item.pass;
+            if (pass == 2) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                glDisable(GL_CULL_FACE);
+            }
+        }
+        if (item.decal != decal) {
+            decal = item.decal;
+            if (decal > 0) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(-1.0f * float(decal), -4.0f * float(decal));
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
+        float wantRim = item.rim ? 0.55f : 0.0f;
+        if (wantRim != rim) glUniform1f(r.uRim, rim = wantRim);
+        if (int(item.part->water) != water) glUniform1i(r.uWater, water = int(item.part->water));
+        glUniformMatrix4fv(r.uModel, 1, GL_FALSE, item.matrix.m.data());
+        glDrawArrays(GL_TRIANGLES, item.part->first, item.part->count);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (!skyDrawn) drawSky();
+
+    // Shadows and particles: translucent, from the one stream buffer.
+    r.dynamic.clear();
+    r.shadows();
+    size_t shadowCount = r.dynamic.size();
+    engine::Quat q = cam.rotation;
+    if (r.dynamic.size() + size_t(r.effects.live()) * 6 <= size_t(kDynamicCapacity))
+        r.effects.write(r.dynamic, q.rotate({1, 0, 0}), q.rotate({0, 1, 0}));
+    if (!r.dynamic.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUniform1i(r.uWater, 0);
+        glUniform1f(r.uRim, 0);
+        Mat4 identity = Mat4::identity();
+        glUniformMatrix4fv(r.uModel, 1, GL_FALSE, identity.m.data());
+        glBindVertexArray(r.dynVao);
+        glBindBuffer(GL_ARRAY_BUFFER, r.dynVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(r.dynamic.size() * sizeof(Vertex)),
+                        r.dynamic.data());
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-4, -16);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowCount));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDrawArrays(GL_TRIANGLES, GLsizei(shadowCount), GLsizei(r.dynamic.size() - shadowCount));
+    }
+
+    // Leave the state the screen-space drawing expects.
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace client

@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/World.h"
+
+namespace client {
+
+/// Draws the 3D world the scene holds: procedural models for what its Visuals name, lit by
+/// the sun under a sky with distance fog, seen from the chase camera (or a cut-scene camera),
+/// with blob shadows and particle effects. OpenGL ES 3 (WebGL 2 alike).
+class WorldRenderer {
+public:
+    WorldRenderer();
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    bool init(std::string* error);
+    /// Clears the frame and draws the world into it; UI goes on top afterwards.
+    void draw(engine::World& world, int width, int height);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace client
