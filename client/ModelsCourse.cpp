@@ -13,7 +13,6 @@ constexpr Colour kWhite{0.96f, 0.96f, 0.94f};
 constexpr Colour kBlack{0.06f, 0.06f, 0.07f};
 constexpr Colour kHazard{0.98f, 0.8f, 0.08f};
 constexpr Colour kKerbRed{0.88f, 0.12f, 0.1f};
-constexpr Colour kConcrete{0.5f, 0.49f, 0.47f};
 constexpr Colour kBarrier{0.75f, 0.77f, 0.8f};
 constexpr Colour kAsphalt{0.22f, 0.22f, 0.24f};
 
