@@ -316,7 +316,9 @@ void buildStuntMode(engine::World& w) {
     guide.lookahead = 20;
     for (size_t i = 0; i < built.size(); ++i) {
         Vec3 lane = built[i].root.position();
-        GuideCourse course{built[i].root, {lane, lane + Vec3{0, 0, built[i].decks.back().z1}}};
+        GuideCourse course;
+        course.LevelObject = built[i].root;
+        course.points = {lane, lane + Vec3{0, 0, built[i].decks.back().z1}};
         if (i == 3) course.targets.push_back({pickupZone});
         guide.courses.push_back(course);
     }
