@@ -63,6 +63,12 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     arm_ = reach < arm_ ? reach : arm_ + (reach - arm_) * (1 - std::exp(-dt * 3.0f));
     arm_ = std::min(arm_, reach);
     Vec3 position = pivot + dir * (length * arm_);
+    // A slanting arm can end beside a surface it never crossed (under a roof, along a wall):
+    // draw in until the lens is clear of every solid by its near plane.
+    for (int i = 0; i < 40 && arm_ > 0.02f && scene.inside(position, kNearClearance); ++i) {
+        arm_ = std::max(0.02f, arm_ - 0.025f);
+        position = pivot + dir * (length * arm_);
+    }
 
     Vec3 target = at + Vec3{0, 1.0f, 0} + forward * lookAhead_;
     Vec3 view = target - position;

@@ -26,6 +26,8 @@ public:
 
     /// How close the camera stays to a surface it is pulled in front of.
     static constexpr float kClearance = 0.45f;
+    /// How far every solid stays from the camera, whatever the arm's direction.
+    static constexpr float kNearClearance = 0.3f;
 
 private:
     bool started_ = false;

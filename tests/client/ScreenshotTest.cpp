@@ -1,0 +1,98 @@
+// Every scene drawn by the window client under the offscreen driver: each frame shows
+// something (not one flat colour) and no two scenes look the same.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scenes/Scenes.h"
+
+namespace {
+
+#ifdef PILLION_BINARY
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Image readPpm(const std::filesystem::path& path) {
+    Image image;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> image.width >> image.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0) return {};
+    image.rgb.resize(size_t(image.width) * size_t(image.height) * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), std::streamsize(image.rgb.size()));
+    if (!in) return {};
+    return image;
+}
+
+/// Colours in use, coarsely binned: a blank or single-colour frame has one or two.
+size_t coloursOf(const Image& image) {
+    std::set<int> bins;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        bins.insert((image.rgb[i] >> 4) << 8 | (image.rgb[i + 1] >> 4) << 4 |
+                    image.rgb[i + 2] >> 4);
+    return bins.size();
+}
+
+/// The share of pixels that differ clearly between two frames of one size.
+double differing(const Image& a, const Image& b) {
+    if (a.rgb.size() != b.rgb.size()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+        int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+        if (d > 24) ++n;
+    }
+    return double(n) / double(a.rgb.size() / 3);
+}
+
+TEST(Screenshots, EverySceneDrawsAFrameOfItsOwn) {
+    engine::SceneRegistry registry;
+    scenes::registerScenes(registry);
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pillion-shots-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // All scenes at once, each its own process and save folder.
+    std::string command;
+    std::vector<std::string> names;
+    for (const auto& scene : registry.all()) {
+        names.push_back(scene.name);
+        std::string base = (folder / scene.name).string();
+        command += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" PILLION_BINARY
+                   "' play --data-dir '" +
+                   base + ".save' --scene " + scene.name + " --frames 25 --screenshot '" + base +
+                   ".ppm' > '" + base + ".log' 2>&1 & ";
+    }
+    command += "wait";
+    ASSERT_EQ(std::system(("sh -c \"" + command + "\"").c_str()), 0);
+    ASSERT_GE(names.size(), 10u);
+
+    std::vector<Image> frames;
+    for (const std::string& name : names) {
+        Image image = readPpm(folder / (name + ".ppm"));
+        ASSERT_FALSE(image.rgb.empty()) << name << ": no screenshot";
+        EXPECT_GE(coloursOf(image), 12u) << name << ": a blank frame";
+        frames.push_back(std::move(image));
+    }
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_GT(differing(frames[i], frames[j]), 0.002)
+                << names[i] << " and " << names[j] << " look the same";
+    std::filesystem::remove_all(folder);
+}
+
+#endif
+
+}  // namespace
