@@ -99,6 +99,9 @@ void Motorbike::fixedUpdate() {
     if (body->isKinematic || !runtime().physics()) {
         grounded = false;
         contacts_.clear();
+        // A level that takes hold of a fallen bike has it where it holds it: upright, the
+        // rider back on.
+        if (crashed) recover(*body, false);
         return;
     }
     body->freezeRotation = false;
@@ -370,17 +373,22 @@ void Motorbike::whileCrashed(RigidBody& body, float dt) {
         rider.setPosition(thrown_.position());
         rider.setRotation(thrown_.rotation());
     }
-    if (crashTime_ >= kRecoverAfter) recover(body);
+    if (crashTime_ >= kRecoverAfter) recover(body, true);
 }
 
-void Motorbike::recover(RigidBody& body) {
+void Motorbike::recover(RigidBody& body, bool toGroundPoint) {
     crashed = false;
     crashTime_ = 0;
     airTime_ = 0;
     brakeHeld_ = brake > 0;  // a brake held through the crash is no fresh press
     GameObject self = gameObject();
-    if (haveGroundPoint_) self.setPosition(groundPoint_ + Vec3{0, 0.05f, 0});
-    self.setRotation(Quat::fromEuler({0, groundHeading_, 0}));
+    if (toGroundPoint && haveGroundPoint_) {
+        self.setPosition(groundPoint_ + Vec3{0, 0.05f, 0});
+        self.setRotation(Quat::fromEuler({0, groundHeading_, 0}));
+    } else {
+        Vec3 forward = self.rotation().rotate({0, 0, 1});
+        self.setRotation(Quat::fromEuler({0, std::atan2(forward.x, forward.z) * kDegrees, 0}));
+    }
     body.velocity = {};
     body.angularVelocity = {};
     speed = 0;

@@ -69,7 +69,8 @@ private:
     bool landedBadly(const engine::RigidBody& body, const Frame& f);
     void crash(engine::RigidBody& body);
     void whileCrashed(engine::RigidBody& body, float dt);
-    void recover(engine::RigidBody& body);
+    /// Ends a crash: set back upright at rest at the last ground point, or where it is.
+    void recover(engine::RigidBody& body, bool toGroundPoint);
 
     std::vector<Contact> contacts_;
     std::vector<engine::BodyContact> touches_;

@@ -287,6 +287,23 @@ TEST(Motorbike, ALandingFarOffTheWheelsCrashesAndTheBikeIsSetBackAtRestWhereItLa
     }
 }
 
+TEST(Motorbike, ALevelTakingHoldOfAFallenBikeHasItUprightWhereItHoldsIt) {
+    Ride r;
+    r.settle();
+    r.bike.setPosition({0, 3, 0});
+    r.bike.setEulerAngles({0, 40, 180});
+    while (!r.motorbike->crashed) r.steps(1);
+    r.seconds(0.5);
+    r.body->isKinematic = true;  // a drop-off volume holds the bike
+    Vec3 at = r.bike.position();
+    r.steps(1);
+    EXPECT_FALSE(r.motorbike->crashed);
+    EXPECT_LT(r.tilt(), 0.01f);
+    EXPECT_NEAR((r.bike.position() - at).length(), 0, 1e-4f);
+    EXPECT_NEAR((r.riderFigure.localPosition() - Vec3{0, 1.4f, -0.1f}).length(), 0, 1e-4f);
+    EXPECT_EQ(r.world.componentsOfType<engine::RigidBody>().size(), 1u);  // the rider's body gone
+}
+
 TEST(Motorbike, AWallStopsTheBikeAtTopSpeed) {
     for (float thickness : {1.0f, 0.2f}) {
         SCOPED_TRACE(thickness);
