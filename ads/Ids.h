@@ -3,11 +3,10 @@
 
 #include "platform/Behaviour.h"
 
-/// The ad-unit identifiers and the SDK's start-up settings. Placeholders until the scene
-/// (or the settings file) gives the real ones.
-class Ids : public engine::Behaviour {
-    PILLION_BEHAVIOUR(Ids)
-public:
+/// The ad-unit identifiers and the SDK's start-up settings, by the names scenes and settings
+/// files use: the one list of them. Placeholders until the scene (or the settings file)
+/// gives the real ones.
+struct IdsRecord {
     std::string AppOpen_adUnitId = "YOUR_AppOpen_AD_UNIT_ID";
     std::string Banner_adUnitId = "YOUR_BANNER_AD_UNIT_ID";
     std::string Intertial_adUnitId = "YOUR_INT_AD_UNIT_ID";
@@ -17,7 +16,7 @@ public:
     std::string Ads_SDKKey;
     std::string Ads_UserId;
 
-    void reflect(engine::Reflector& r) override {
+    void reflect(engine::Reflector& r) {
         r.field("AppOpen_adUnitId", AppOpen_adUnitId);
         r.field("Banner_adUnitId", Banner_adUnitId);
         r.field("Intertial_adUnitId", Intertial_adUnitId);
@@ -26,4 +25,11 @@ public:
         r.field("Ads_SDKKey", Ads_SDKKey);
         r.field("Ads_UserId", Ads_UserId);
     }
+};
+
+/// The ad service's settings on a scene object.
+class Ids : public engine::Behaviour, public IdsRecord {
+    PILLION_BEHAVIOUR(Ids)
+public:
+    void reflect(engine::Reflector& r) override { IdsRecord::reflect(r); }
 };

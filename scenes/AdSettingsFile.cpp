@@ -22,16 +22,23 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string* fieldNamed(AdSettings& s, std::string_view name) {
-    if (name == "AppOpen_adUnitId") return &s.AppOpen_adUnitId;
-    if (name == "Banner_adUnitId") return &s.Banner_adUnitId;
-    if (name == "Intertial_adUnitId") return &s.Intertial_adUnitId;
-    if (name == "Mrec_adUnitId") return &s.Mrec_adUnitId;
-    if (name == "Rewarded_adUnitId") return &s.Rewarded_adUnitId;
-    if (name == "Ads_SDKKey") return &s.Ads_SDKKey;
-    if (name == "Ads_UserId") return &s.Ads_UserId;
-    return nullptr;
-}
+/// The settings' text fields by name, from the record's own table.
+class SettingsFields : public engine::Reflector {
+public:
+    explicit SettingsFields(std::string_view wanted) : wanted_(wanted) {}
+    std::string* found = nullptr;
+    std::string names;  // "A, B, C"
+
+protected:
+    void onField(std::string_view name, engine::FieldRef ref) override {
+        if (ref.kind != engine::FieldRef::Kind::String) return;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+        if (name == wanted_) found = static_cast<std::string*>(ref.ptr);
+    }
+
+private:
+    std::string_view wanted_;
+};
 
 bool lineProblem(std::string* problem, std::size_t line, const char* what) {
     // Only the line's number: its text may hold the SDK key.
@@ -58,13 +65,13 @@ bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* p
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             return lineProblem(problem, number, "expected Name = value");
-        std::string* field = fieldNamed(parsed, trim(line.substr(0, eq)));
-        if (!field)
-            return lineProblem(problem, number,
-                               "unknown name (the names are AppOpen_adUnitId, Banner_adUnitId, "
-                               "Intertial_adUnitId, Mrec_adUnitId, Rewarded_adUnitId, "
-                               "Ads_SDKKey, Ads_UserId)");
-        *field = std::string(trim(line.substr(eq + 1)));
+        SettingsFields fields(trim(line.substr(0, eq)));
+        parsed.reflect(fields);
+        if (!fields.found) {
+            const std::string what = "unknown name (the names are " + fields.names + ")";
+            return lineProblem(problem, number, what.c_str());
+        }
+        *fields.found = std::string(trim(line.substr(eq + 1)));
     }
     *settings = std::move(parsed);
     return true;

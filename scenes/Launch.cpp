@@ -21,13 +21,7 @@ void makeLaunchObjects(engine::World& world, const AdSettings& ads) {
 
     engine::GameObject service = world.createObject("AdManager");
     auto& ids = service.add<Ids>();
-    ids.AppOpen_adUnitId = ads.AppOpen_adUnitId;
-    ids.Banner_adUnitId = ads.Banner_adUnitId;
-    ids.Intertial_adUnitId = ads.Intertial_adUnitId;
-    ids.Mrec_adUnitId = ads.Mrec_adUnitId;
-    ids.Rewarded_adUnitId = ads.Rewarded_adUnitId;
-    ids.Ads_SDKKey = ads.Ads_SDKKey;
-    ids.Ads_UserId = ads.Ads_UserId;
+    static_cast<IdsRecord&>(ids) = ads;
     auto& manager = service.add<AdManager>();
     manager.Ids = ids;
 

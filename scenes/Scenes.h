@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "ads/Ids.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
 
@@ -23,15 +24,7 @@ enum BuildIndex {
 };
 
 /// Ad settings of a launch: placeholders unless a settings file gives others.
-struct AdSettings {
-    std::string AppOpen_adUnitId = "YOUR_AppOpen_AD_UNIT_ID";
-    std::string Banner_adUnitId = "YOUR_BANNER_AD_UNIT_ID";
-    std::string Intertial_adUnitId = "YOUR_INT_AD_UNIT_ID";
-    std::string Mrec_adUnitId = "YOUR_MREC_AD_UNIT_ID";
-    std::string Rewarded_adUnitId = "YOUR_REWADED_AD_UNIT_ID";
-    std::string Ads_SDKKey;
-    std::string Ads_UserId;
-};
+using AdSettings = IdsRecord;
 /// Reads `Name = value` lines (the Ids field names; blank lines and `#` comments skipped)
 /// over `settings`. A bad line, an unknown name, a file that cannot be read or one too big
 /// to be a settings file leaves `settings` as it was and returns false with a one-line
