@@ -65,6 +65,25 @@ void Behaviour::invoke(std::string_view op, double delay) const {
     if (world()) world()->invoke(const_cast<Behaviour&>(*this), op, delay);
 }
 
+// ---------------------------------------------------------------- declared classes
+
+namespace {
+// Filled while the program starts, by the classes' own declarations, and only read after.
+std::map<std::string, BehaviourFactory, std::less<>>& declared() {
+    static std::map<std::string, BehaviourFactory, std::less<>> classes;
+    return classes;
+}
+}  // namespace
+
+bool declareBehaviour(const char* name, BehaviourFactory make) {
+    declared().emplace(name, make);
+    return true;
+}
+
+const std::map<std::string, BehaviourFactory, std::less<>>& declaredBehaviours() {
+    return declared();
+}
+
 // ---------------------------------------------------------------- reflection helpers
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 #include <concepts>
 #include <exception>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -145,12 +147,27 @@ void PartInit::init(T& part) {
     }
 }
 
-/// Declares a behaviour's class name for scripts and reflection.
+/// Declares a behaviour's class name for scripts and reflection, and its place among the
+/// declared classes (see `declaredBehaviours`): every behaviour class says it once, here.
 #define PILLION_BEHAVIOUR(Name)                     \
 public:                                             \
     static constexpr const char* kTypeName = #Name; \
     const char* typeName() const override {         \
         return kTypeName;                           \
-    }
+    }                                               \
+    static inline const bool kDeclared =            \
+        ::engine::declareBehaviour(#Name, &::engine::makeBehaviour<Name>);
+
+/// A fresh detached instance of a behaviour class.
+template <class T>
+std::unique_ptr<Behaviour> makeBehaviour() {
+    return std::make_unique<T>();
+}
+using BehaviourFactory = std::unique_ptr<Behaviour> (*)();
+/// Adds a class to the declared ones, while the program starts (what PILLION_BEHAVIOUR does).
+bool declareBehaviour(const char* name, BehaviourFactory make);
+/// Every behaviour class of the program by name, as the classes declared themselves: no
+/// second list to keep. Complete once the program has started.
+const std::map<std::string, BehaviourFactory, std::less<>>& declaredBehaviours();
 
 }  // namespace engine

@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,32 +8,25 @@
 
 namespace engine {
 
-/// The behaviour classes of the game by name, so tools (the scenario runner) can check a
-/// type or field name before any instance exists.
+/// The behaviour classes of the program by name, so tools (the scenario runner) can check a
+/// type or field name before any instance exists. Made from the classes' own declarations.
 class TypeRegistry {
 public:
-    template <class T>
-    void add() {
-        factories_[T::kTypeName] = [] {
-            auto made = std::make_unique<T>();
-            PartInit::init(*made);
-            return made;
-        };
+    bool has(std::string_view name) const {
+        const auto& all = declaredBehaviours();
+        return all.find(name) != all.end();
     }
-    bool has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
     /// A detached instance, for reading its reflection table.
     std::unique_ptr<Behaviour> prototype(std::string_view name) const {
-        auto it = factories_.find(name);
-        return it == factories_.end() ? nullptr : it->second();
+        const auto& all = declaredBehaviours();
+        auto it = all.find(name);
+        return it == all.end() ? nullptr : it->second();
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& [n, f] : factories_) out.push_back(n);
+        for (auto& [n, f] : declaredBehaviours()) out.push_back(n);
         return out;
     }
-
-private:
-    std::map<std::string, std::function<std::unique_ptr<Behaviour>()>, std::less<>> factories_;
 };
 
 }  // namespace engine

@@ -1,17 +1,8 @@
 #include "ads/AdManager.h"
 #include "ads/Ids.h"
 #include "ads/Initilize.h"
-#include "career/CareerTypes.h"
-#include "frontend/FrontendTypes.h"
-#include "guide/CourseGuide.h"
-#include "platform/Activator.h"
-#include "platform/Relocator.h"
-#include "platform/TextMirror.h"
 #include "progress/Gamemanager.h"
-#include "race/RaceTypes.h"
-#include "riding/Motorbike.h"
 #include "scenes/Scenes.h"
-#include "stunt/StuntTypes.h"
 
 namespace scenes {
 
@@ -27,22 +18,6 @@ void makeLaunchObjects(engine::World& world, const AdSettings& ads) {
 
     engine::GameObject startup = world.createObject("Initilize");
     startup.add<Initilize>().Ids = ids;
-}
-
-void registerTypes(engine::TypeRegistry& r) {
-    r.add<Gamemanager>();
-    r.add<Ids>();
-    r.add<AdManager>();
-    r.add<Initilize>();
-    r.add<engine::Activator>();
-    r.add<engine::TextMirror>();
-    r.add<Motorbike>();
-    r.add<CourseGuide>();
-    r.add<engine::Relocator>();
-    registerCareerTypes(r);
-    registerStuntTypes(r);
-    registerRaceTypes(r);
-    registerFrontendTypes(r);
 }
 
 void registerScenes(engine::SceneRegistry& r) {

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "ads/Ids.h"
-#include "platform/TypeRegistry.h"
 #include "platform/World.h"
 
 namespace scenes {
@@ -34,8 +33,6 @@ bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* p
 
 /// Every scene of the game by name and build index, with the builders that exist.
 void registerScenes(engine::SceneRegistry& registry);
-/// Every behaviour class of the game.
-void registerTypes(engine::TypeRegistry& registry);
 /// What a launch makes before the first scene and keeps for the whole run: the progress
 /// store, the ad service with its Ids record and the SDK start-up.
 void makeLaunchObjects(engine::World& world, const AdSettings& ads);

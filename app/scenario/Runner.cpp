@@ -30,7 +30,6 @@ constexpr int64_t kMaxFramesPerCommand = 10'000'000;
 
 Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
     : name_(std::move(name)), options_(options), traceOut_(traceOut) {
-    scenes::registerTypes(types_);
     char tmpl[] = "/tmp/pillion-scenario-XXXXXX";
     char* dir = mkdtemp(tmpl);
     folder_ = dir ? dir : std::filesystem::temp_directory_path() / "pillion-scenario";
