@@ -10,22 +10,15 @@
 
 #include "app/Riders.h"
 #include "app/Session.h"
+#include "bench/BenchSession.h"
 #include "career/Gamecontroller.h"
 
 namespace {
 
 /// A game in a save folder of its own, launched straight into one scene at 50 fps.
-struct Game {
-    Game(const std::string& scene, bool physics, bool rider) {
-        static int count = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("pillion-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::remove_all(folder);
-        app::DemoOptions options;
-        options.dataDir = folder.string();
-        session = app::Session::open(options, quiet, quiet);
+struct Game : BenchSession {
+    Game(const std::string& scene, bool physics, bool rider) : BenchSession("pillion-bench") {
         engine::World& w = session->world;
-        w.setFps(50);
         if (!physics) w.setPhysicsStepHook({});
         session->launch(scene);
         if (auto mode = app::Rider::forScene(scene); rider && mode) {
@@ -38,15 +31,6 @@ struct Game {
         if (rider_) rider_->act(world(), *hands_);
         world().runFrame();
     }
-    ~Game() {
-        session.reset();
-        std::filesystem::remove_all(folder);
-    }
-    engine::World& world() { return session->world; }
-
-    std::ostringstream quiet;
-    std::filesystem::path folder;
-    std::unique_ptr<app::Session> session;
     std::unique_ptr<app::Rider> rider_;
     std::unique_ptr<app::DirectHands> hands_;
 };

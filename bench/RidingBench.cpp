@@ -12,6 +12,7 @@
 
 #include "app/Riders.h"
 #include "app/Session.h"
+#include "bench/BenchSession.h"
 #include "platform/Control.h"
 #include "platform/physics/PhysicsSimulation.h"
 #include "riding/Motorbike.h"
@@ -29,18 +30,9 @@ engine::Control* controlOf(engine::World& w, const char* axis, float value) {
 }
 
 /// A level scene with a simulation of the benchmark's own, so its step alone can be timed.
-struct Level {
-    explicit Level(const std::string& scene) {
-        static int count = 0;
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("pillion-ride-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::remove_all(folder);
-        app::DemoOptions options;
-        options.dataDir = folder.string();
-        session = app::Session::open(options, quiet, quiet);
+struct Level : BenchSession {
+    explicit Level(const std::string& scene) : BenchSession("pillion-ride-bench") {
         engine::World& w = session->world;
-        w.setFps(50);
         session->launch(scene);
         w.setPhysicsStepHook([this](engine::World& world, double dt) {
             auto t0 = Clock::now();
@@ -59,10 +51,8 @@ struct Level {
         right = controlOf(w, "steer", 1);
         simulated = {};
     }
-    ~Level() {
-        session.reset();
-        std::filesystem::remove_all(folder);
-    }
+    // The world goes first: its physics hook and queries point at this level's simulation.
+    ~Level() { session.reset(); }
     /// One frame (one physics step at 50 fps), weaving every two seconds.
     void frame() {
         engine::World& w = session->world;
@@ -75,9 +65,6 @@ struct Level {
         w.runFrame();
     }
 
-    std::ostringstream quiet;
-    std::filesystem::path folder;
-    std::unique_ptr<app::Session> session;
     engine::PhysicsSimulation physics;
     Clock::duration simulated{};
     engine::Control* left = nullptr;
