@@ -72,6 +72,9 @@ struct UiRenderer::Impl {
     ui::Font metrics;
     ui::Layout layout{metrics};
     float fade = 0;
+    // The cut between two scenes, hidden under black that clears as the new one shows.
+    engine::Serial sceneRoot = 0;
+    float sceneFade = 0;
     std::string lastFullScreen;
     float fullScreenSeconds = 0;
     float clock = 0;
@@ -275,8 +278,9 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
                 r.quad(b.x, b.y, b.w, b.h, {ic.r * 0.3f, ic.g * 0.3f, ic.b * 0.3f, 0.6f});
             }
             if (v.icon == "arrow") {
-                // A pointer turned by the object's own rotation (a bearing, clockwise).
-                float a = o.eulerAngles().z * 0.017453292f;
+                // A pointer turned by the object's own rotation: a turn about z is
+                // counter-clockwise, the arrow's angle clockwise.
+                float a = -o.eulerAngles().z * 0.017453292f;
                 r.arrow(b, a, ic);
             } else {
                 r.quad(b.x, b.y, b.w * img->fillAmount, b.h, ic);
@@ -313,6 +317,17 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
         if (!e.blocked && (e.touch || (e.open && !r.layout.openPanels().empty() &&
                                        index == r.layout.openPanels().back())))
             hits_.push_back({o, b.x, H - b.bottom(), b.w, b.h});
+    }
+    // A new screen (its canvas is a new object, also when a level restarts) comes in from
+    // black; the load itself is never held back.
+    engine::Serial root = elements.empty() ? 0 : elements.front().object.serial();
+    if (root != r.sceneRoot) {
+        if (r.sceneRoot != 0) r.sceneFade = 1;
+        r.sceneRoot = root;
+    }
+    if (r.sceneFade > 0) {
+        r.quad(0, 0, float(screen.width), H, {0, 0, 0, std::min(1.0f, r.sceneFade)});
+        r.sceneFade = std::max(0.0f, r.sceneFade - seconds / 0.45f);
     }
     r.flush(float(screen.width), H);
 }

@@ -71,8 +71,8 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
                         .gameObject();
     }
 
-    // The pick-up bar under the timer, which the zone fills.
-    hud.pickupBar = kit::panel(w, "PickupBar", ui, {At::Top, -60, 60, 260, 26}, kPanel, false);
+    // The pick-up bar under the timer and the guidance, which the zone fills.
+    hud.pickupBar = kit::panel(w, "PickupBar", ui, {At::Top, -60, 106, 260, 26}, kPanel, false);
     kit::label(w, "PickupCaption", hud.pickupBar, {At::Left, 6, 0, 80, 22}, "PICK-UP", 13);
     hud.progress = kit::slider(w, "Progress", hud.pickupBar, {At::Right, 4, 0, 166, 16}, 0, 200, 0);
 

@@ -230,14 +230,17 @@ Animator& animator(GameObject object, std::initializer_list<const char*> params)
 CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     auto& guide = node(w, "Guide").add<CourseGuide>();
     guide.bike = bike;
-    guide.arrow =
-        image(w, "GuideArrow", hud, {0.47f, 0.78f, 0.06f, 0.1f}, {0.95f, 0.85f, 0.1f}).gameObject();
-    guide.distance = label(w, "GuideDistance", hud, {0.44f, 0.72f, 0.12f, 0.05f}, "", 28);
+    // Under the timer: the arrow with the distance beside it (the pick-up bar below them);
+    // the speed at the bottom between the thumbs' controls.
+    auto& arrow = image(w, "GuideArrow", hud, {At::Top, -90, 56, 44, 44}, {0.95f, 0.85f, 0.1f});
+    arrow.gameObject().get<Visual>()->icon = "arrow";
+    guide.arrow = arrow.gameObject();
+    guide.distance = label(w, "GuideDistance", hud, {At::Top, -20, 64, 96, 28}, "", 18);
     guide.stopSign =
-        image(w, "GuideStop", hud, {0.57f, 0.79f, 0.04f, 0.07f}, {0.85f, 0.1f, 0.1f}, false)
+        image(w, "GuideStop", hud, {At::Top, -138, 60, 36, 36}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
-    guide.speedometer = label(w, "Speedometer", hud, {0.44f, 0.27f, 0.12f, 0.06f}, "0 km/h", 32);
-    guide.airTime = label(w, "AirTime", hud, {0.42f, 0.62f, 0.16f, 0.06f}, "", 32);
+    guide.speedometer = label(w, "Speedometer", hud, {At::Bottom, 0, 12, 130, 36}, "0 km/h", 22);
+    guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
     guide.airTime->enabled = false;
     return guide;
 }
