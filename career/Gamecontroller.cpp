@@ -11,17 +11,7 @@ void Gamecontroller::awake() {
 }
 
 Level_Attributes* Gamecontroller::selectedRecord() {
-    if (levels.empty()) {
-        runtime().fault("Gamecontroller.levels", "no career level records");
-        return nullptr;
-    }
-    int selected = Gamemanager::instance->Selectedlevel;
-    if (selected < 0 || size_t(selected) >= levels.size()) {
-        logError("Selectedlevel " + std::to_string(selected) +
-                 " has no career level record; playing level 0");
-        return &levels[0];
-    }
-    return &levels[size_t(selected)];
+    return recordAt(levels, &Gamemanager::Selectedlevel, "career", "playing level 0");
 }
 
 void Gamecontroller::start() {
@@ -85,10 +75,6 @@ bool Gamecontroller::completeLevel() {
 
 void Gamecontroller::next() {
     nextLevel(&Gamemanager::Selectedlevel, &Gamemanager::UnlockedLevel, "LevelSelection");
-}
-
-void Gamecontroller::restart() {
-    restartLevel();
 }
 
 void Gamecontroller::Home() {

@@ -75,7 +75,6 @@ public:
 
     void DisplayTime(float timetodisplay);
     void next();
-    void restart();
     void Home();
     void timestop();
     void timeresume();

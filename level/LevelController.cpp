@@ -38,7 +38,7 @@ void LevelController::nextLevel(StoredInt Gamemanager::*selected, StoredInt Game
     loadScene(selectionScene);
 }
 
-void LevelController::restartLevel() {
+void LevelController::restart() {
     setTimeScale(1);
     AdManager::Instance->ShowIntertitialAd();
     loadScene(activeSceneBuildIndex());

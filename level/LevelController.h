@@ -24,15 +24,26 @@ public:
     /// The bike object at `SelectedVehicle`, read now; bike 0 (with one error line) when the
     /// stored index has none, an empty handle when the scene has no bikes.
     engine::GameObject selectedBike();
+    /// The `restart` button: the time scale back to 1, an interstitial, the level's scene
+    /// again. The same in every mode.
+    void restart();
 
 protected:
+    /// The record of the mode's selected level (the stored index `selected`) in `levels`.
+    /// An index without a record gives record 0 and says so in an error line ("<key> N has
+    /// no <mode> level record; <fallback>"); with `reported`/`reportedValue`, only once per
+    /// bad value, for a caller that asks every frame. Null, reported as a set-up fault, when
+    /// the scene has no records at all.
+    template <class Record>
+    Record* recordAt(std::vector<Record>& levels, StoredInt Gamemanager::*selected,
+                     const char* mode, const char* fallback, bool* reported = nullptr,
+                     int* reportedValue = nullptr);
+
     /// `next`: the time scale back to 1, the mode's selected level one on (and its unlocked
     /// count with it when the level was the highest open one), an interstitial and the
     /// medium rectangle, then the mode's level selection.
     void nextLevel(StoredInt Gamemanager::*selected, StoredInt Gamemanager::*unlocked,
                    const char* selectionScene);
-    /// `restart`: the time scale back to 1, an interstitial, the level's scene again.
-    void restartLevel();
     /// `Home`: the time scale back to 1, an interstitial, then the main menu; stunt also hides
     /// the medium rectangle on the way.
     void goHome(bool hideMediumRectangle);
@@ -42,6 +53,29 @@ protected:
     /// Back from that pause: sounds on, the medium rectangle hidden, time scale 1.
     void resumeFromAds();
 };
+
+template <class Record>
+Record* LevelController::recordAt(std::vector<Record>& levels, StoredInt Gamemanager::*selected,
+                                  const char* mode, const char* fallback, bool* reported,
+                                  int* reportedValue) {
+    if (levels.empty()) {
+        runtime().fault(std::string(typeName()) + ".levels",
+                        std::string("no ") + mode + " level records");
+        return nullptr;
+    }
+    const StoredInt& stored = *Gamemanager::instance.*selected;
+    int index = stored;
+    if (index >= 0 && size_t(index) < levels.size()) return &levels[size_t(index)];
+    if (!reported || !*reported || *reportedValue != index) {
+        if (reported) {
+            *reported = true;
+            *reportedValue = index;
+        }
+        logError(std::string(stored.key()) + " " + std::to_string(index) + " has no " + mode +
+                 " level record; " + fallback);
+    }
+    return &levels[0];
+}
 
 /// How a level has ended: nothing yet, or the first end shown (a controller's own ids,
 /// above 0). A completion and a failure never both show; the same end shows again only

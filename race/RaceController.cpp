@@ -13,20 +13,9 @@ void RaceController::awake() {
 }
 
 Level_Attr* RaceController::selectedLevel() {
-    if (levels.empty()) {
-        runtime().fault("RaceController.levels", "no race level records");
-        return nullptr;
-    }
-    int selected = Gamemanager::instance->RaceSelectedlevel;
-    if (selected >= 0 && size_t(selected) < levels.size()) return &levels[size_t(selected)];
     // The frame update reads the index every frame: one line per bad value is enough.
-    if (!levelReported || reportedLevel != selected) {
-        levelReported = true;
-        reportedLevel = selected;
-        logError("RaceSelectedlevel " + std::to_string(selected) +
-                 " has no race level record; racing level 0");
-    }
-    return &levels[0];
+    return recordAt(levels, &Gamemanager::RaceSelectedlevel, "race", "racing level 0",
+                    &levelReported, &reportedLevel);
 }
 
 int RaceController::selectedTotalLaps() {
@@ -103,10 +92,6 @@ void RaceController::update() {
 void RaceController::next() {
     nextLevel(&Gamemanager::RaceSelectedlevel, &Gamemanager::RaceUnlockedlevel,
               "RaceLevelSelection");
-}
-
-void RaceController::restart() {
-    restartLevel();
 }
 
 void RaceController::Home() {

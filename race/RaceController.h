@@ -47,7 +47,6 @@ public:
     void reflect(engine::Reflector& r) override;
 
     void next();
-    void restart();
     void Home();
     void timestop();
     void timeresume();

@@ -17,17 +17,7 @@ StuntController* StuntController::running() {
 }
 
 Level_Att* StuntController::selectedRecord() {
-    if (levels.empty()) {
-        runtime().fault("StuntController.levels", "no stunt level records");
-        return nullptr;
-    }
-    int selected = Gamemanager::instance->StuntSelectedlevel;
-    if (selected < 0 || size_t(selected) >= levels.size()) {
-        logError("StuntSelectedlevel " + std::to_string(selected) +
-                 " has no stunt level record; playing level 0");
-        return &levels[0];
-    }
-    return &levels[size_t(selected)];
+    return recordAt(levels, &Gamemanager::StuntSelectedlevel, "stunt", "playing level 0");
 }
 
 void StuntController::start() {
@@ -64,10 +54,6 @@ void StuntController::DisplayTime(float timetodisplay) {
 void StuntController::next() {
     nextLevel(&Gamemanager::StuntSelectedlevel, &Gamemanager::StuntUnlockedlevel,
               "StuntLevelSelection");
-}
-
-void StuntController::restart() {
-    restartLevel();
 }
 
 void StuntController::Home() {

@@ -60,7 +60,6 @@ public:
 
     void DisplayTime(float timetodisplay);
     void next();
-    void restart();
     void Home();
     void timestop();
     void timeresume();
