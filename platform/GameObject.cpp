@@ -66,6 +66,10 @@ Quat worldRotationOf(const World::ObjectRec* r) {
     for (auto* p = rec(r->parent); p; p = rec(p->parent)) q = p->localRotation * q;
     return q;
 }
+/// Tells the world the object (and so everything below it) has a new pose.
+void moved(World::ObjectRec* r) {
+    if (World* w = worldById(ids::world(r->serial))) w->markMoved(*r);
+}
 Vec3 worldPositionOf(const World::ObjectRec* r) {
     Vec3 pos = r->localPosition;
     for (auto* p = rec(r->parent); p; p = rec(p->parent))
@@ -158,6 +162,7 @@ void GameObject::setPosition(Vec3 p) const {
     } else {
         r->localPosition = p;
     }
+    moved(r);
 }
 Quat GameObject::rotation() const {
     if (!check("")) return {};
@@ -170,6 +175,7 @@ void GameObject::setRotation(const Quat& q) const {
         r->localRotation = (worldRotationOf(par).conjugate() * q).normalized();
     else
         r->localRotation = q.normalized();
+    moved(r);
 }
 Vec3 GameObject::eulerAngles() const {
     return rotation().toEuler();
@@ -182,21 +188,27 @@ Vec3 GameObject::localPosition() const {
     return r ? r->localPosition : Vec3{};
 }
 void GameObject::setLocalPosition(Vec3 p) const {
-    if (check("")) rec(serial_)->localPosition = p;
+    if (!check("")) return;
+    rec(serial_)->localPosition = p;
+    moved(rec(serial_));
 }
 Quat GameObject::localRotation() const {
     auto* r = rec(serial_);
     return r ? r->localRotation : Quat{};
 }
 void GameObject::setLocalRotation(const Quat& q) const {
-    if (check("")) rec(serial_)->localRotation = q.normalized();
+    if (!check("")) return;
+    rec(serial_)->localRotation = q.normalized();
+    moved(rec(serial_));
 }
 Vec3 GameObject::localScale() const {
     auto* r = rec(serial_);
     return r ? r->localScale : Vec3{1, 1, 1};
 }
 void GameObject::setLocalScale(Vec3 s) const {
-    if (check("")) rec(serial_)->localScale = s;
+    if (!check("")) return;
+    rec(serial_)->localScale = s;
+    moved(rec(serial_));
 }
 void GameObject::rotate(Vec3 axis, float degrees, bool worldSpace) const {
     if (!check("")) return;
@@ -204,6 +216,7 @@ void GameObject::rotate(Vec3 axis, float degrees, bool worldSpace) const {
     Quat turn = Quat::fromAxisAngle(axis, degrees);
     if (!worldSpace) {
         r->localRotation = (r->localRotation * turn).normalized();
+        moved(r);
     } else {
         setRotation(turn * rotation());
     }

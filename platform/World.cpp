@@ -128,6 +128,7 @@ GameObject World::createObject(std::string name, GameObject parent, bool active)
     rec->serial = s;
     rec->name = std::move(name);
     rec->activeSelf = active;
+    rec->poseStamp = ++poseClock_;
     ObjectRec* p = object(parent.serial());
     if (p) {
         rec->parent = p->serial;
@@ -365,6 +366,12 @@ void World::cancelOwnedBy(Serial behaviour) {
     }
     std::erase_if(timers_,
                   [behaviour](const Timer& t) { return t.sequence == 0 && t.owner == behaviour; });
+}
+
+void World::markMoved(ObjectRec& rec) {
+    rec.poseStamp = ++poseClock_;
+    for (Serial c : rec.children)
+        if (ObjectRec* child = object(c)) markMoved(*child);
 }
 
 void World::destroy(Serial serial) {

@@ -209,6 +209,14 @@ public:
     }
     void destroy(Serial serial);
     void markPersistent(Serial serial);
+    /// The object and everything below it have a new pose.
+    void markMoved(ObjectRec& rec);
+    /// When the object's pose last changed; 0 for no object. Lets a mirror of the scene
+    /// (the physics) skip what did not move.
+    uint64_t poseStamp(Serial serial) const {
+        const ObjectRec* rec = object(serial);
+        return rec ? rec->poseStamp : 0;
+    }
 
     struct ObjectRec {
         Serial serial = 0;
@@ -226,6 +234,8 @@ public:
         std::vector<std::unique_ptr<Component>> components;
         /// Its place in depth-first order, as of the last listing.
         uint32_t order = 0;
+        /// When its pose last changed (its own or a parent's), on the world's pose clock.
+        uint64_t poseStamp = 0;
     };
 
 private:
@@ -343,6 +353,7 @@ private:
     std::vector<Serial> doomed_;
     std::vector<std::pair<uint64_t, std::pair<Serial, Serial>>> stays_;
     size_t pendingDestroys_ = 0;
+    uint64_t poseClock_ = 1;
 
     double fps_ = 60;
     int64_t frame_ = 0;

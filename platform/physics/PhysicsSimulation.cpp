@@ -40,6 +40,7 @@ struct Entry {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btCollisionObject> object3d;  // a btRigidBody for solids and bodies
     bool seen = false;
+    uint64_t poseStamp = 0;  // the scene object's pose stamp when last mirrored
 };
 
 /// The colliders whose bounds a ray crosses, in the broadphase's order. Bullet's own ray
@@ -123,6 +124,9 @@ struct PhysicsSimulation::Impl {
 
     Impl() {
         dynamics.setGravity({0, -9.81f, 0});
+        // Bounds are updated for what moves (Bullet's active bodies) and, by the mirror, for
+        // the solids and volumes the scene moved; the rest of a town stands still.
+        dynamics.setForceUpdateAllAabbs(false);
         for (Pairs* p : {&touching, &inside, &overlaps, &contacts}) p->reserve(64);
         byObject.reserve(512);
         bodyContacts.reserve(64);
@@ -222,7 +226,7 @@ struct PhysicsSimulation::Impl {
         for (Component* part : world.partsOfType(typeIdOf<Collider>())) {
             auto* c = static_cast<Collider*>(part);
             GameObject o = c->gameObject();
-            if (!o.activeInHierarchy()) continue;
+            if (!world.activeInHierarchy(o.serial())) continue;
             RigidBody* rb = world.partOf<RigidBody>(o);
             Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
             Entry& e = entries[c->serial()];
@@ -239,19 +243,28 @@ struct PhysicsSimulation::Impl {
                 e.kinematic = rb->isKinematic;
                 e.mass = rb->mass;
             }
+            uint64_t stamp = world.poseStamp(o.serial());
             if (rebuild) {
                 build(e, o);
+                e.poseStamp = stamp;
                 if (rb && !rb->isKinematic)
                     if (auto* body = btRigidBody::upcast(e.object3d.get())) follow(*body, *rb, e);
                 continue;
             }
             // Volumes, solids and kinematic bodies follow the scene; dynamic bodies follow
-            // the simulation, unless something in the scene moved them.
-            btTransform pose = poseOf(o, e);
+            // the simulation, unless something in the scene moved them. What did not move
+            // since it was last mirrored is left as it is.
             auto* body = btRigidBody::upcast(e.object3d.get());
+            if (stamp == e.poseStamp) {
+                if (body && e.role == Role::Body && !e.kinematic) follow(*body, *rb, e);
+                continue;
+            }
+            e.poseStamp = stamp;
+            btTransform pose = poseOf(o, e);
             if (e.role != Role::Body || e.kinematic) {
                 e.object3d->setWorldTransform(pose);
                 if (body && body->getMotionState()) body->getMotionState()->setWorldTransform(pose);
+                if (!e.kinematic) dynamics.updateSingleAabb(e.object3d.get());
             } else if (body) {
                 btTransform now = body->getWorldTransform();
                 bool turned = now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f;
@@ -313,6 +326,7 @@ struct PhysicsSimulation::Impl {
             Quat q = fromBt(t.getRotation());
             o.setRotation(q);
             o.setPosition(fromBt(t.getOrigin()) - q.rotate(e.center));
+            e.poseStamp = world.poseStamp(o.serial());  // its own move, already mirrored
             if (RigidBody* rb = world.partOf<RigidBody>(o)) {
                 rb->velocity = fromBt(body->getLinearVelocity());
                 rb->angularVelocity = fromBt(body->getAngularVelocity());
