@@ -111,6 +111,9 @@ struct PhysicsSimulation::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<Serial, Entry> entries;  // by collider serial
+    // The same entries by the collider's slot in the world's dense storage, so a step finds
+    // each collider's mirror without hashing; checked against the collider's serial.
+    std::vector<Entry*> bySlot;
     // Pair sets kept sorted across steps and diffed in place, so a step allocates nothing.
     using Pairs = std::vector<std::pair<Serial, Serial>>;
     Pairs touching;  // (object, body) solid contacts last step
@@ -137,6 +140,7 @@ struct PhysicsSimulation::Impl {
     void clear() {
         for (auto& [serial, e] : entries) remove(e);
         entries.clear();
+        bySlot.clear();
         touching.clear();
         inside.clear();
         bodyContacts.clear();
@@ -229,7 +233,14 @@ struct PhysicsSimulation::Impl {
             if (!world.activeInHierarchy(o.serial())) continue;
             RigidBody* rb = world.partOf<RigidBody>(o);
             Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
-            Entry& e = entries[c->serial()];
+            uint32_t slot = ids::index(c->serial());
+            if (slot >= bySlot.size()) bySlot.resize(slot + 1, nullptr);
+            Entry* mirror = bySlot[slot];
+            if (!mirror || mirror->collider != c->serial()) {
+                mirror = &entries[c->serial()];
+                bySlot[slot] = mirror;
+            }
+            Entry& e = *mirror;
             bool rebuild = !e.object3d || e.role != role || !(e.size == c->size) ||
                            !(e.center == c->center) ||
                            (rb && (e.kinematic != rb->isKinematic || e.mass != rb->mass));
@@ -280,6 +291,8 @@ struct PhysicsSimulation::Impl {
         for (auto it = entries.begin(); it != entries.end();) {
             if (!it->second.seen) {
                 remove(it->second);
+                uint32_t slot = ids::index(it->first);
+                if (slot < bySlot.size() && bySlot[slot] == &it->second) bySlot[slot] = nullptr;
                 it = entries.erase(it);
             } else {
                 ++it;
