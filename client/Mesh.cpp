@@ -60,8 +60,27 @@ void MeshBuilder::tri(Vec3 a, Vec3 b, Vec3 c, Colour colour) {
 }
 
 void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour) {
-    tri(a, b, c, colour);
-    tri(a, c, d, colour);
+    // Long faces are cut into cells so that what is worked out per vertex (light, fog)
+    // stays right across them.
+    constexpr float kCell = 24;
+    int nu = std::max(1, int(std::ceil(std::max((b - a).length(), (c - d).length()) / kCell)));
+    int nv = std::max(1, int(std::ceil(std::max((d - a).length(), (c - b).length()) / kCell)));
+    if (nu == 1 && nv == 1) {
+        tri(a, b, c, colour);
+        tri(a, c, d, colour);
+        return;
+    }
+    auto at = [&](int i, int j) {
+        float u = float(i) / float(nu), v = float(j) / float(nv);
+        Vec3 ab = a + (b - a) * u, dc = d + (c - d) * u;
+        return ab + (dc - ab) * v;
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            Vec3 p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), t = at(i, j + 1);
+            tri(p, q, r, colour);
+            tri(p, r, t, colour);
+        }
 }
 
 void MeshBuilder::box(Vec3 c, Vec3 s, Colour colour, unsigned faces) {

@@ -68,6 +68,8 @@ struct ModelPart {
     bool translucent = false;
     /// Moves with the waves (the sea).
     bool water = false;
+    /// Small detail (windows, lamps, trees) left out beyond this distance; 0: always drawn.
+    float detailDistance = 0;
     /// 0 solid; higher layers lie on lower ones (road markings on a road on the ground).
     int decal = 0;
 };

@@ -66,8 +66,8 @@ void sea(const ModelParams& p, std::vector<ModelPart>& out) {
     ModelPart& part = out.emplace_back();
     part.water = true;
     float top = p.size.y / 2;
-    float sx = std::max(p.size.x, 700.0f), sz = p.size.z + 700;
-    const float cell = 8;
+    float sx = std::max(p.size.x, 640.0f), sz = p.size.z + 640;
+    const float cell = 12;
     int nx = int(sx / cell), nz = int(sz / cell);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j) {

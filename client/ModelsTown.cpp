@@ -69,8 +69,13 @@ void tree(MeshBuilder& m, Vec3 at, float scale) {
 /// A town block: buildings of varied heights filling the footprint, on a pavement apron with
 /// kerbs, lamps and trees facing the streets round it.
 void block(const ModelParams& p, std::vector<ModelPart>& out) {
+    out.reserve(out.size() + 2);  // the two parts are filled together
     ModelPart& part = out.emplace_back();
     MeshBuilder& m = part.mesh;
+    // Windows, doors, lamps and trees: detail that a distant block does without.
+    ModelPart& detail = out.emplace_back();
+    detail.detailDistance = 240;
+    MeshBuilder& fine = detail.mesh;
     float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
     uint32_t seed = hashOf(p.worldPosition, 7);
     const float apron = 6;
@@ -110,7 +115,7 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
             for (const Face& f : faces) {
                 if (!f.outer) continue;
                 Vec3 wallCentre{c.x + f.out.x * f.depth / 2, 0, c.z + f.out.z * f.depth / 2};
-                facade(m, wallCentre, f.out, f.along - 2, bh, ground,
+                facade(fine, wallCentre, f.out, f.along - 2, bh, ground,
                        hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
             }
         }
@@ -129,9 +134,9 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
             float u = -length / 2 + length * float(k) / float(count);
             Vec3 at = out * (reach + apron - 0.8f) + along * u + Vec3{0, ground + 0.16f, 0};
             if (k % 2 == 0)
-                lamp(m, at, out);
+                lamp(fine, at, out);
             else
-                tree(m, at - out * 2.2f, 0.9f + 0.3f * float((seed >> k) % 3) / 2);
+                tree(fine, at - out * 2.2f, 0.9f + 0.3f * float((seed >> k) % 3) / 2);
         }
     }
 }

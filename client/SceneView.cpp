@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 namespace client {
 
@@ -43,7 +46,8 @@ int SceneView::bodyFor(engine::GameObject o) {
     return -1;
 }
 
-int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& grew) {
+int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
+                        std::vector<uint32_t>& indices, bool& grew) {
     const engine::Visual& v = *e.visual;
     ModelParams p;
     p.size = v.size;
@@ -72,7 +76,7 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& gre
     for (ModelPart& part : parts) {
         if (part.mesh.vertices.empty()) continue;
         PartRange r;
-        r.first = int(geometry.size());
+        r.first = int(indices.size());
         r.count = int(part.mesh.vertices.size());
         r.motion = part.motion;
         r.pivot = part.pivot;
@@ -80,9 +84,18 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& gre
         r.translucent = part.translucent || v.color[3] < 0.99f;
         r.water = part.water;
         r.decal = part.decal;
+        r.detailDistance = part.detailDistance;
         if (r.translucent && v.color[3] < 0.99f)
             for (Vertex& vx : part.mesh.vertices) vx.a = uint8_t(float(vx.a) * v.color[3]);
-        geometry.insert(geometry.end(), part.mesh.vertices.begin(), part.mesh.vertices.end());
+        // Faces of one part share their corners where position, normal and colour agree.
+        std::unordered_map<std::string_view, uint32_t> seen;
+        seen.reserve(part.mesh.vertices.size());
+        for (const Vertex& vx : part.mesh.vertices) {
+            std::string_view key(reinterpret_cast<const char*>(&vx), sizeof(Vertex));
+            auto [it, fresh] = seen.emplace(key, uint32_t(geometry.size()));
+            if (fresh) geometry.push_back(vx);
+            indices.push_back(it->second);
+        }
         m.bounds.add(part.mesh.bounds);
         m.parts.push_back(r);
         grew = true;
@@ -92,7 +105,8 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& gre
     return int(models_.size() - 1);
 }
 
-bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry) {
+bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
+                     std::vector<uint32_t>& indices) {
     bool stale = world.objectCount() != seenObjects_ || world.activeSceneName() != seenScene_;
     if (!stale)
         for (const Entry& e : entries_)
@@ -106,6 +120,7 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry) {
         models_.clear();
         modelIndex_.clear();
         geometry.clear();
+        indices.clear();
         grewOnSwitch_ = true;
     }
     seenObjects_ = world.objectCount();
@@ -125,7 +140,7 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry) {
         e.visual = v;
         e.kind = modelKindOf(v->model, int(v->shape));
         if (e.kind == ModelKind::None) continue;
-        e.model = modelFor(e, geometry, grew);
+        e.model = modelFor(e, geometry, indices, grew);
         if (ridesBody(e.kind)) e.body = bodyFor(e.object);
         if (e.kind == ModelKind::Person) e.animator = e.object.get<engine::Animator>().get();
         entries_.push_back(e);

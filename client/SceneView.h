@@ -8,15 +8,16 @@
 
 namespace client {
 
-/// Where one part of a model lies in the shared vertex buffer, and how it moves.
+/// Where one part of a model lies in the shared index buffer, and how it moves.
 struct PartRange {
-    int first = 0, count = 0;
+    int first = 0, count = 0;  // indices
     Motion motion = Motion::None;
     Vec3 pivot;
     float radius = 0;
     bool translucent = false;
     bool water = false;
     int decal = 0;
+    float detailDistance = 0;
 };
 
 struct Model {
@@ -61,8 +62,9 @@ struct Entry {
 /// scene changes; after that a frame allocates nothing.
 class SceneView {
 public:
-    /// Rescans the world when its objects changed; true when `geometry` gained vertices.
-    bool sync(engine::World& world, std::vector<Vertex>& geometry);
+    /// Rescans the world when its objects changed; true when the geometry changed. Vertices
+    /// shared by a part's faces are stored once and drawn by index.
+    bool sync(engine::World& world, std::vector<Vertex>& geometry, std::vector<uint32_t>& indices);
     void updateBodies(float dt, const SceneQuery& scene);
     void updateFigures(float dt, const SceneQuery& scene);
 
@@ -75,7 +77,8 @@ public:
     engine::GameObject player() const { return player_; }
 
 private:
-    int modelFor(const Entry& e, std::vector<Vertex>& geometry, bool& grew);
+    int modelFor(const Entry& e, std::vector<Vertex>& geometry, std::vector<uint32_t>& indices,
+                 bool& grew);
     int bodyFor(engine::GameObject o);
 
     std::vector<Entry> entries_;

@@ -101,8 +101,9 @@ struct WorldRenderer::Impl {
     GLint uViewProj = -1, uModel = -1, uCamera = -1, uSun = -1, uTime = -1, uRim = -1, uWater = -1,
           uFogColor = -1, uFog = -1;
     GLint sForward = -1, sRight = -1, sUp = -1, sSun = -1, sHorizon = -1, sZenith = -1;
-    GLuint vao = 0, vbo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0;
     std::vector<Vertex> geometry, dynamic;
+    std::vector<uint32_t> indices;
     std::vector<DrawItem> items;
     SceneView view;
     SceneQuery query;
@@ -135,8 +136,10 @@ bool WorldRenderer::init(std::string* error) {
 
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
+    glGenBuffers(1, &r.ibo);
     glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
     vertexLayout();
 
     glGenVertexArrays(1, &r.dynVao);
@@ -233,6 +236,7 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye) {
         for (const PartRange& p : model.parts)
             if (p.motion == Motion::Steer) steerPivot = p.pivot;
         for (const PartRange& p : model.parts) {
+            if (p.detailDistance > 0 && distance > p.detailDistance) continue;
             Mat4 m = base;
             float steer = body ? body->steer / kDeg : 0;
             float turn = body ? body->wheelTurn * kWheelRadius / std::max(p.radius, 0.05f) : 0;
@@ -318,10 +322,14 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     r.lastTime = world.scaledTime();
 
     r.query.refresh(world);
-    if (r.view.sync(world, r.geometry)) {
+    if (r.view.sync(world, r.geometry, r.indices)) {
+        glBindVertexArray(r.vao);
         glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.geometry.size() * sizeof(Vertex)),
                      r.geometry.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(r.indices.size() * sizeof(uint32_t)),
+                     r.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
     }
     r.view.updateBodies(dt, r.query);
     r.view.updateFigures(dt, r.query);
@@ -332,6 +340,7 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
                     Mat4::view(cam.rotation, cam.position);
     Frustum frustum(viewProj);
     r.collect(frustum, cam.position);
+
     r.effects.update(dt, r.view, cam.position);
 
     glViewport(0, 0, width, height);
@@ -403,7 +412,8 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
         if (wantRim != rim) glUniform1f(r.uRim, rim = wantRim);
         if (int(item.part->water) != water) glUniform1i(r.uWater, water = int(item.part->water));
         glUniformMatrix4fv(r.uModel, 1, GL_FALSE, item.matrix.m.data());
-        glDrawArrays(GL_TRIANGLES, item.part->first, item.part->count);
+        glDrawElements(GL_TRIANGLES, item.part->count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(item.part->first) * sizeof(uint32_t)));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (!skyDrawn) drawSky();

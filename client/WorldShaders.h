@@ -2,8 +2,9 @@
 
 namespace client::shaders {
 
-/// Lit, fogged geometry: lighting per vertex (the faces are flat), fog per fragment, so the
-/// fragment work stays a mix and a length, which is what a software rasteriser can afford.
+/// Lit, fogged geometry: light and fog per vertex (the faces are flat, long ones cut into
+/// cells), so a fragment only writes its colour: fill rate is what a software rasteriser
+/// runs short of.
 inline constexpr const char* kWorldVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;
@@ -15,16 +16,17 @@ uniform vec3 uSun;
 uniform float uTime;
 uniform float uRim;
 uniform int uWater;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 vColor;
-out vec3 vView;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(uModel) * aNormal.xyz);
     vec3 base = aColor.rgb;
     if (uWater == 1) {
-        float a = world.x * 0.21 + uTime * 1.6, b = world.z * 0.17 - uTime * 1.1 + world.x * 0.05;
-        world.y += 0.3 * sin(a) + 0.22 * sin(b);
-        n = normalize(vec3(-0.063 * cos(a) - 0.011 * cos(b), 1.0, -0.037 * cos(b)));
+        float a = world.x * 0.13 + uTime * 1.4, b = world.z * 0.11 - uTime * 1.0 + world.x * 0.04;
+        world.y += 0.35 * sin(a) + 0.25 * sin(b);
+        n = normalize(vec3(-0.046 * cos(a) - 0.01 * cos(b), 1.0, -0.028 * cos(b)));
         base *= 0.9 + 0.25 * (sin(a) * 0.5 + sin(b) * 0.5);
     }
     vec3 toCam = normalize(uCamera - world.xyz);
@@ -34,21 +36,17 @@ void main() {
     lit += uRim * pow(1.0 - max(dot(n, toCam), 0.0), 2.0) * vec3(0.55, 0.62, 0.75);
     if (uWater == 1) lit += vec3(0.7) * pow(max(dot(reflect(-uSun, n), toCam), 0.0), 24.0);
     if (aNormal.w > 0.0) lit = aColor.rgb;
-    vColor = vec4(lit, aColor.a);
-    vView = world.xyz - uCamera;
+    float fog = clamp((length(world.xyz - uCamera) - uFog.x) * uFog.y, 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor, fog), aColor.a);
     gl_Position = uViewProj * world;
 })";
 
 inline constexpr const char* kWorldFs = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
-in highp vec3 vView;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 outColor;
 void main() {
-    float f = clamp((length(vView) - uFog.x) * uFog.y, 0.0, 1.0);
-    outColor = vec4(mix(vColor.rgb, uFogColor, f), vColor.a);
+    outColor = vColor;
 })";
 
 /// The sky behind everything: a gradient from the haze at the horizon to the zenith, and
@@ -75,7 +73,7 @@ void main() {
     vec3 d = normalize(vRay);
     vec3 c = mix(uHorizon, uZenith, smoothstep(0.0, 0.45, d.y));
     float s = max(dot(d, uSun), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
     c += vec3(1.0, 0.9, 0.6) * (0.25 * s8 + step(0.9993, s) * 1.5);
     outColor = vec4(c, 1.0);
 })";
