@@ -1,7 +1,9 @@
 #include "app/Play.h"
 
+#include <fstream>
 #include <ostream>
 
+#include "app/Recorder.h"
 #include "app/Session.h"
 #ifdef PILLION_HAS_WINDOW
 #include "client/Client.h"
@@ -39,9 +41,12 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
             if (network.showing(f)) return toString(f);
         return {};
     };
+    std::unique_ptr<Recorder> recorder;
     overlay.close = [&] {
         for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen})
             if (network.showing(f)) {
+                if (recorder && f == AdFormat::Rewarded) recorder->line("sdk reward");
+                if (recorder) recorder->line(std::string("sdk close ") + toString(f));
                 if (f == AdFormat::Rewarded) network.grantReward();
                 network.close(f);
             }
@@ -56,8 +61,28 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.ride = options.ride;
     window.quitRequested = [&] { return appServices.quitRequested(); };
     out << "Pillion: save folder " << session->folder().string() << "\n";
-    const int status = client::runWindow(
-        world, window, overlay, [&] { session->launch(options.firstScene); }, err);
+    auto launch = [&] {
+        // The client runs whole 1/50 s frames; the launch sees that rate as the replay will.
+        world.setFps(50);
+        std::vector<std::string> opening =
+            launchLines(session->store(), world.fps(), options.firstScene, true);
+        session->launch(options.firstScene);
+        if (!options.record.empty()) recorder = std::make_unique<Recorder>(world, opening);
+    };
+    int status = client::runWindow(world, window, overlay, launch, err);
+    if (recorder) {
+        for (const std::string& line : reachedState(world)) recorder->line(line);
+        std::ofstream file(options.record);
+        file << "# A window session, as its player played it.\n" << recorder->text();
+        file.close();
+        if (!file) {
+            err << "pillion: cannot write " << options.record << "\n";
+            status = 1;
+        } else if (!recorder->complete()) {
+            err << "pillion: some of the session's input had no name a script can use; the "
+                   "recording leaves it out\n";
+        }
+    }
     return session->finish(status, err);
 #endif
 }

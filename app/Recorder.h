@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyValueStore.h"
 #include "platform/World.h"
 
 namespace app {
@@ -10,6 +11,15 @@ namespace app {
 /// ("/Canvas/PlayerUI/Accelerate"), or empty when the path would not find this very object
 /// (a name with blanks or slashes, or an earlier namesake on the way).
 std::string scriptTarget(engine::World& world, engine::GameObject object);
+
+/// The opening of a recording of a session launched into `scene` at `fps` from the progress
+/// `store` holds; `playerClosesAds` when the session's ads stay up until the player closes
+/// them (the window), so the replay's must too.
+std::vector<std::string> launchLines(const engine::KeyValueStore& store, double fps,
+                                     const std::string& scene, bool playerClosesAds);
+/// The closing expectations of a recording: the scene, the running level's end panels and
+/// the progress each mode has unlocked.
+std::vector<std::string> reachedState(engine::World& world);
 
 /// Keeps what a player does as a scenario script: every input event the world's input
 /// observer reports (pointer down / up, button taps, slider moves) with the frames run

@@ -10,6 +10,12 @@ namespace engine {
 bool Input::report(int fingerId, TouchPhase phase, Vec2 position) {
     if (hasReport(fingerId)) return false;
     reports_.push_back({fingerId, phase, position});
+    InputEvent e;
+    e.kind = InputEvent::Kind::Touch;
+    e.finger = fingerId;
+    e.phase = phase;
+    e.position = position;
+    notify(e);
     return true;
 }
 

@@ -13,14 +13,18 @@ class Control;
 /// One thing a player did to the screen, as every input path reports it (the scenario
 /// runner, the window and browser clients, the built-in rider): a recorder turns these into
 /// script lines.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
 struct InputEvent {
-    enum class Kind { PointerDown, PointerUp, Press, Slide };
+    enum class Kind { PointerDown, PointerUp, Press, Slide, Touch };
     Kind kind = Kind::Press;
     GameObject target;
     float value = 0;  ///< a slide's value
+    // A touch's report for the next frame.
+    int finger = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
 };
-
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;

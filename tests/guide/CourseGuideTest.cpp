@@ -1,0 +1,96 @@
+#include "guide/CourseGuide.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/World.h"
+
+namespace {
+
+using namespace engine;
+
+/// A bike on an L of road (north 100 m, then east 50 m) with a stop at the far end, and the
+/// HUD the guide drives.
+struct Road {
+    World world;
+    GameObject bike, stopAt, level;
+    CourseGuide* guide = nullptr;
+    Road() {
+        world.scenes().add("Level", 0, [](World&) {});
+        world.launch({}, "Level");
+        level = world.createObject("Level");
+        bike = world.createObject("Bike");
+        stopAt = world.createObject("DropOff", level);
+        stopAt.setPosition({50, 0, 100});
+        GameObject hud = world.createObject("Hud");
+        guide = &world.createObject("Guide").add<CourseGuide>();
+        guide->bike = bike;
+        guide->arrow = world.createObject("GuideArrow", hud);
+        guide->distance = world.createObject("GuideDistance", hud).add<TextLabel>();
+        guide->speedometer = world.createObject("Speedometer", hud).add<TextLabel>();
+        guide->stopSign = world.createObject("GuideStop", hud, false);
+        guide->lookahead = 10;
+        guide->courses.push_back(
+            {level, {{0, 0, 0}, {0, 0, 100}, {50, 0, 100}}, {}, false, {{stopAt, true}}});
+    }
+    void at(Vec3 p, float heading) {
+        bike.setPosition(p);
+        bike.setEulerAngles({0, heading, 0});
+        world.runFrame();
+    }
+    float arrowAngle() const {
+        return std::remainder(float(guide->arrow.localRotation().toEuler().z), 360.0f);
+    }
+};
+
+TEST(CourseGuide, TheArrowTurnsTheWayTheRoadGoesFromTheHeading) {
+    Road r;
+    r.at({0, 0, 20}, 0);  // heading up the road
+    EXPECT_NEAR(r.guide->bearing, 0, 1e-3);
+    r.at({-3, 0, 20}, 0);  // left of the road: the way lies to the right
+    EXPECT_GT(r.guide->bearing, 5);
+    EXPECT_LT(r.arrowAngle(), -5);  // drawn clockwise on screen
+    r.at({0, 0, 20}, 90);           // facing east across the road
+    EXPECT_NEAR(r.guide->bearing, -90, 1e-2);
+    r.at({0, 0, 20}, 180);  // turned round
+    EXPECT_NEAR(std::abs(r.guide->bearing), 180, 1e-2);
+}
+
+TEST(CourseGuide, TheDistanceIsToTheNextBendAndTheStopShowsOnlyOnTheLastStraight) {
+    Road r;
+    r.at({0, 0, 30}, 0);
+    EXPECT_EQ(r.guide->distance->text, "70 m");
+    EXPECT_NEAR(r.guide->remaining, 120, 1e-2);
+    EXPECT_FALSE(r.guide->stopSign.activeSelf());
+    r.at({20, 0, 100}, 90);
+    EXPECT_EQ(r.guide->distance->text, "30 m");
+    EXPECT_TRUE(r.guide->stopSign.activeSelf());
+    // Once the stop's volume is gone, the way runs on to the end of the road, not a stop.
+    r.stopAt.setActive(false);
+    r.world.runFrame();
+    EXPECT_FALSE(r.guide->stopSign.activeSelf());
+    // A course whose level is not shown guides nowhere: the HUD is left as it was.
+    r.level.setActive(false);
+    r.at({0, 0, 50}, 0);
+    EXPECT_EQ(r.guide->distance->text, "30 m");
+}
+
+TEST(CourseGuide, RoundALapTheWayGoesOnPastTheFinishAndNeverJumpsAcross) {
+    Road r;
+    r.guide->courses.clear();
+    // A narrow loop: its two long sides are only 8 m apart.
+    r.guide->courses.push_back(
+        {r.level, {{0, 0, 0}, {0, 0, 100}, {8, 0, 100}, {8, 0, 0}}, {}, true, {}});
+    r.at({0, 0, 10}, 0);
+    EXPECT_NEAR(r.guide->bearing, 0, 1e-2);
+    EXPECT_NEAR(r.guide->remaining, 90 + 8 + 100 + 8, 1e-2);
+    // Drifting towards the far side keeps the guide on this one.
+    r.at({3.9f, 0, 40}, 0);
+    EXPECT_LT(r.guide->bearing, 0);
+    // On the last side the way runs through the finish into the next lap.
+    r.at({8, 0, 20}, 180);
+    r.at({8, 0, 5}, 180);
+    EXPECT_NEAR(r.guide->remaining, 5 + 8, 1e-2);
+    EXPECT_NEAR(std::abs(r.guide->bearing), 0, 60);
+}
+
+}  // namespace
