@@ -52,6 +52,8 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         kit::label(w, "LapSeparator", hud.layer, {At::TopLeft, 168, 8, 16, 44}, "/", 26);
         hud.totalLaps =
             kit::label(w, "TotalLaps", hud.layer, {At::TopLeft, 184, 8, 36, 44}, "0", 26);
+        hud.position =
+            kit::label(w, "Position", hud.layer, {At::TopLeft, 76, 52, 72, 36}, "1st", 26);
         // The countdown keeps the colours the race gives it; a pale card behind it keeps a
         // dark digit readable over the sky.
         auto& countdown =

@@ -35,6 +35,8 @@ struct Hud {
     engine::GameObject loadingAds;
     engine::GameObject fade;
     engine::Ref<engine::TextLabel> laps, totalLaps, countdown;
+    /// Race: the player's place ("1st"), for a read-out to fill.
+    engine::Ref<engine::TextLabel> position;
 };
 
 /// Builds one level screen: the riding controls with their icons, the timer, the pause

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "guide/RacePosition.h"
 #include "platform/Activator.h"
 #include "race/RaceController.h"
 #include "race/RaceTriggers.h"
@@ -311,6 +312,13 @@ void buildRaceMode(engine::World& w) {
             course.points.push_back(defs[i].corners[k % defs[i].corners.size()]);
         guide.courses.push_back(course);
     }
+
+    // The place read-out, over every layout's rivals (those of the level shown count).
+    auto& place = kit::node(w, "RacePosition").add<RacePosition>();
+    place.bike = bike;
+    place.label = hud.position;
+    for (const auto& fields : rivalFields)
+        for (GameObject* rival : fields) place.rivals.push_back(*rival);
 }
 
 }  // namespace scenes
