@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -219,8 +220,23 @@ Mat4 WorldRenderer::Impl::baseOf(Entry& e) {
 void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye) {
     items.clear();
     const Vec3 rake = Vec3{0, 0.93f, -0.36f};
+    // A landmark stands in for the block it is placed on.
+    std::array<Vec3, 16> landmarks;
+    size_t landmarkCount = 0;
+    for (const Entry& e : view.entries())
+        if (e.kind == ModelKind::Landmark && landmarkCount < landmarks.size() &&
+            e.object.activeInHierarchy())
+            landmarks[landmarkCount++] = e.object.position();
+    auto replaced = [&](const Entry& e) {
+        Vec3 at = e.object.position();
+        for (size_t i = 0; i < landmarkCount; ++i)
+            if (std::abs(landmarks[i].x - at.x) < 1 && std::abs(landmarks[i].z - at.z) < 1)
+                return true;
+        return false;
+    };
     for (Entry& e : view.entries()) {
         if (!e.object.activeInHierarchy()) continue;
+        if (e.kind == ModelKind::Building && landmarkCount > 0 && replaced(e)) continue;
         const Model& model = view.models()[size_t(e.model)];
         if (model.parts.empty()) continue;
         Mat4 base = baseOf(e);

@@ -1,5 +1,6 @@
 // The career scene: a small town of streets and blocks, the rider's bike, the six career
 // levels with their routes, and the screen's panels and controls.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -124,6 +125,27 @@ GameObject buildTown(engine::World& w) {
         }
     }
     return town;
+}
+
+/// A landmark a level's instruction names, drawn by the client in place of the block beside
+/// `point` (the block on the side where the client stands, and the far side at the town's
+/// edge), with a sign at the corner facing the point. Drawn only: the block's own collider
+/// stays what the rider meets.
+void landmark(engine::World& w, GameObject level, const char* name, Vec3 point) {
+    float extent = kBlock * (kStreets - 1);
+    auto blockIndex = [&](float c) {
+        // A street line gives the block past it; a point along a block gives that block.
+        int k = int(std::floor((c + extent / 2) / kBlock + 0.01f));
+        return std::clamp(k, 0, kStreets - 2);
+    };
+    int i = blockIndex(point.x), j = blockIndex(point.z);
+    float x = -extent / 2 + kBlock * (float(i) + 0.5f),
+          z = -extent / 2 + kBlock * (float(j) + 0.5f);
+    float h = 12 + float((i * 7 + j * 13) % 5) * 9;
+    GameObject o = kit::node(w, std::string("Landmark_") + name, level, {x, h / 2, z});
+    auto& v = o.add<engine::Visual>();
+    v.size = {kBlock - kStreetWidth - 16, h, kBlock - kStreetWidth - 16};
+    v.model = std::string("landmark:") + name;
 }
 
 /// The phone call's camera: a child of the cut-scene object, on the street, framing the
@@ -275,6 +297,22 @@ void buildGamePlay(engine::World& w) {
         kit::box(w, "FinishFlag", content(4), east.dropoff + Vec3{kStreetWidth / 2 + 1, 3, 0},
                  {0.2f, 6, 0.2f}, {0.95f, 0.95f, 0.95f}),
         "flagpole");
+
+    // The places the instructions name, where the missions lead.
+    struct Landmark {
+        size_t level;
+        const char* name;
+        Vec3 at;
+    };
+    const Landmark landmarks[] = {
+        {0, "fountain", kLevels[0].pickup},  {0, "market", market},
+        {0, "stadium", kLevels[0].dropoff},  {1, "bridge", kLevels[1].pickup},
+        {1, "museum", kLevels[1].dropoff},   {2, "bank", kLevels[2].pickup},
+        {2, "townhall", kLevels[2].dropoff}, {3, "square", kLevels[3].pickup},
+        {3, "harbour", kLevels[3].dropoff},  {5, "hospital", kLevels[5].pickup},
+        {5, "clinic", kLevels[5].dropoff},
+    };
+    for (const Landmark& l : landmarks) landmark(w, content(l.level), l.name, l.at);
 
     // A barrel on every route; the second level also carries its old marker at the bend
     // towards the museum.
