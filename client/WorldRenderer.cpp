@@ -165,6 +165,32 @@ bool WorldRenderer::init(std::string* error) {
 }
 
 CameraPose WorldRenderer::Impl::camera(float dt) {
+    // The walk to the bike: watched from the side of the walker's way, both in view.
+    engine::GameObject player = view.player();
+    for (const Entry& e : view.entries()) {
+        if (e.kind != ModelKind::Person || e.walked <= 0 || !player.exists() ||
+            !e.object.activeInHierarchy())
+            continue;
+        Vec3 bike = player.position();
+        Vec3 way = bike - e.groundedAt;
+        way.y = 0;
+        float length = std::max(way.length(), 1.0f);
+        Vec3 along = way / length, side{along.z, 0, -along.x};
+        Vec3 middle = (e.groundedAt + bike) * 0.5f + Vec3{0, 1.0f, 0};
+        Vec3 eye = middle + side * (5 + length * 0.6f) + Vec3{0, 1.8f, 0};
+        // Kept out of the buildings like the chase camera: drawn in along the line of sight.
+        Vec3 look = eye - middle;
+        float reach = look.length();
+        float free = query.raycast(middle, look / reach, reach, player);
+        if (free < reach) eye = middle + look * ((free - ChaseCamera::kNearClearance) / reach);
+        Vec3 to = middle - eye;
+        float flat = std::sqrt(to.x * to.x + to.z * to.z);
+        chase.reset();
+        return {eye,
+                engine::Quat::fromEuler({std::atan2(-to.y, std::max(flat, 1e-3f)) * kDeg,
+                                         std::atan2(to.x, to.z) * kDeg, 0}),
+                50};
+    }
     engine::GameObject best;
     float depth = -1e30f;
     for (engine::GameObject o : view.cameras()) {
