@@ -56,12 +56,8 @@ void showroom(engine::World& w) {
     kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.18f, 0.18f, 0.2f});
     kit::cylinder(w, "Turntable", room, {0, 0.05f, 0}, {3.2f, 0.1f, 3.2f}, {0.35f, 0.35f, 0.4f});
     GameObject bike = kit::node(w, "DisplayBike", room, {0, 0.1f, 0});
-    kit::box(w, "Frame", bike, {0, 0.7f, 0}, {0.35f, 0.5f, 1.6f}, {0.85f, 0.1f, 0.1f});
-    kit::box(w, "Seat", bike, {0, 1.0f, -0.2f}, {0.3f, 0.12f, 0.6f}, {0.1f, 0.1f, 0.1f});
-    kit::cylinder(w, "FrontWheel", bike, {0, 0.35f, 0.75f}, {0.7f, 0.15f, 0.7f},
-                  {0.05f, 0.05f, 0.05f});
-    kit::cylinder(w, "RearWheel", bike, {0, 0.35f, -0.75f}, {0.7f, 0.15f, 0.7f},
-                  {0.05f, 0.05f, 0.05f});
+    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, {0.85f, 0.1f, 0.1f}),
+               "motorbike");
 }
 
 }  // namespace

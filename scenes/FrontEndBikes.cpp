@@ -25,13 +25,8 @@ constexpr float kPreviewSpin = 0.25f;
 
 GameObject previewModel(engine::World& w, int index, GameObject parent, Rgb colour, bool active) {
     GameObject bike = kit::node(w, "Bike" + std::to_string(index), parent, {}, active);
-    kit::box(w, "Frame", bike, {0, 0.7f, 0}, {0.35f, 0.5f, 1.6f}, colour);
-    kit::box(w, "Tank", bike, {0, 1.0f, 0.3f}, {0.4f, 0.25f, 0.5f}, colour);
-    kit::box(w, "Seat", bike, {0, 1.0f, -0.3f}, {0.3f, 0.12f, 0.6f}, {0.1f, 0.1f, 0.1f});
-    kit::cylinder(w, "FrontWheel", bike, {0, 0.35f, 0.75f}, {0.7f, 0.15f, 0.7f},
-                  {0.05f, 0.05f, 0.05f});
-    kit::cylinder(w, "RearWheel", bike, {0, 0.35f, -0.75f}, {0.7f, 0.15f, 0.7f},
-                  {0.05f, 0.05f, 0.05f});
+    // The client draws the whole bike (wheels, fork, tank, seat, lights) in its colour.
+    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, colour), "motorbike");
     bike.add<PlayerRotation>().Speed = kPreviewSpin;
     return bike;
 }
@@ -61,7 +56,7 @@ void buildPlayerSelection(engine::World& w) {
 
     // ---- The turntable and the three preview models (bike 0's shown) ----
     GameObject room = kit::node(w, "Showroom");
-    kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.18f, 0.18f, 0.2f});
+    kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.42f, 0.43f, 0.46f});
     kit::cylinder(w, "Turntable", room, {0, 0.05f, 0}, {3.2f, 0.1f, 3.2f}, {0.35f, 0.35f, 0.4f});
     screen.players = kit::node(w, "Players", {}, {0, 0.1f, 0});
     for (size_t i = 0; i < bikes::kBikes.size(); ++i) {
