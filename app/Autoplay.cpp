@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "app/Recorder.h"
@@ -182,11 +183,29 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     }
     out << "Pillion autoplay (headless): a built-in rider plays every level of every mode "
            "with the player's controls.\n";
+    // The levels to ride: all, or the ones named.
+    std::set<std::string> wanted;
+    for (size_t at = 0; !options.only.empty() && at <= options.only.size();) {
+        size_t comma = std::min(options.only.find(',', at), options.only.size());
+        wanted.insert(options.only.substr(at, comma - at));
+        at = comma + 1;
+    }
+    std::set<std::string> known;
+    for (const Mode& mode : kModes)
+        for (int level = 0; level < kLevelsPerMode; ++level)
+            known.insert(std::string(mode.name) + "-" + std::to_string(level));
+    for (const std::string& name : wanted)
+        if (!known.count(name)) return err << "pillion: no level called " << name << "\n", 2;
+    size_t asked = wanted.empty() ? known.size() : wanted.size();
+
     auto begin = std::chrono::steady_clock::now();
-    int completed = 0;
+    size_t completed = 0;
     double ridden = 0;
     for (const Mode& mode : kModes) {
         for (int level = 0; level < kLevelsPerMode; ++level) {
+            if (!wanted.empty() &&
+                !wanted.count(std::string(mode.name) + "-" + std::to_string(level)))
+                continue;
             Ride r = ride(mode, level);
             ridden += r.seconds;
             out << mode.name << " level " << level << ": "
@@ -217,8 +236,8 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     out << "real-time factor " << fixed(wall > 0 ? ridden / wall : 0, 1) << " (" << fixed(ridden, 1)
         << " s ridden in " << fixed(wall, 1) << " s)\n";
-    out << completed << " of 18 levels complete\n";
-    return completed == 18 ? 0 : 1;
+    out << completed << " of " << asked << " levels complete\n";
+    return completed == asked ? 0 : 1;
 }
 
 }  // namespace app

@@ -14,6 +14,8 @@ struct DemoOptions {
     std::string screenshot;
     /// Window only: keep the session as a replayable scenario script in this file.
     std::string record;
+    /// Autoplay only: the levels to ride.
+    std::string only;
     /// Window only: print the first frame's time and the frame rate at the end.
     bool reportFps = false;
     /// Window only: hold the throttle and weave gently, as a benchmark rides.

@@ -24,7 +24,7 @@ int usage() {
                  "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--record DIR]\n"
+                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...]\n"
                  "       pillion play --record FILE [...]\n"
                  "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n";
     return 2;
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
             }
             if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
                 flag != "--screenshot" && flag != "--scene" &&
-                (flag != "--record" || command == "demo"))
+                (flag != "--record" || command == "demo") &&
+                (flag != "--only" || command != "autoplay"))
                 return usage();
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
             const std::string& value = args[++i];
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
                 options.screenshot = value;
             } else if (flag == "--record") {
                 options.record = value;
+            } else if (flag == "--only") {
+                options.only = value;
             } else {
                 options.firstScene = value;
             }
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
         if (command == "autoplay") {
             app::AutoplayOptions autoplay;
             if (!options.record.empty()) autoplay.recordDir = options.record;
+            autoplay.only = options.only;
             return app::runAutoplay(autoplay, std::cout, std::cerr);
         }
         if (!options.record.empty()) {
