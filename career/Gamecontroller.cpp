@@ -146,14 +146,7 @@ void Gamecontroller::walking() {
     }
     playerUI.setActive(false);
     img.setActive(true);
-    startSequence(imag());
-}
-
-engine::Sequence Gamecontroller::imag() {
-    co_await engine::wait(0.1);
-    img.get<engine::Animator>()->setBool("Fade", true);
-    log("True");
-    startSequence(fade());
+    startSequence(fadeToSeat(img, [this] { return fade(); }));
 }
 
 engine::Sequence Gamecontroller::fade() {

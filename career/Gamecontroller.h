@@ -101,7 +101,6 @@ public:
 
 private:
     engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);
-    engine::Sequence imag();
     engine::Sequence fade();
     /// The career's ends: the completion shows once; the time-out shows again when a resume
     /// lets the countdown run out again.

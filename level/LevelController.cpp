@@ -24,6 +24,14 @@ engine::GameObject LevelController::selectedBike() {
     return Bikes[size_t(bike)];
 }
 
+engine::Sequence LevelController::fadeToSeat(const engine::GameObject& image,
+                                             std::function<engine::Sequence()> seat) {
+    co_await engine::wait(0.1);
+    image.get<engine::Animator>()->setBool("Fade", true);
+    log("True");
+    startSequence(seat());
+}
+
 void LevelController::nextLevel(StoredInt Gamemanager::*selected, StoredInt Gamemanager::*unlocked,
                                 const char* selectionScene) {
     setTimeScale(1);

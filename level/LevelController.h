@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ protected:
     Record* recordAt(std::vector<Record>& levels, StoredInt Gamemanager::*selected,
                      const char* mode, const char* fallback, bool* reported = nullptr,
                      int* reportedValue = nullptr);
+
+    /// The fade of a passenger's walk to the bike: 0.1 s on, the fade image's "Fade" starts
+    /// ("True" in the log), then `seat` runs as the next sequence. `image` is a field of the
+    /// controller, read when the fade starts.
+    engine::Sequence fadeToSeat(const engine::GameObject& image,
+                                std::function<engine::Sequence()> seat);
 
     /// `next`: the time scale back to 1, the mode's selected level one on (and its unlocked
     /// count with it when the level was the highest open one), an interstitial and the

@@ -73,14 +73,7 @@ void StuntController::walking() {
     playerUI.setActive(false);
     stand1.get<engine::Animator>()->setBool("Walking", true);
     img.setActive(true);
-    startSequence(fadeIn());
-}
-
-engine::Sequence StuntController::fadeIn() {
-    co_await engine::wait(0.1);
-    img.get<engine::Animator>()->setBool("Fade", true);
-    log("True");
-    startSequence(seatPassenger());
+    startSequence(fadeToSeat(img, [this] { return seatPassenger(); }));
 }
 
 engine::Sequence StuntController::seatPassenger() {

@@ -78,7 +78,6 @@ public:
     StuntEnd levelEnd() const { return StuntEnd(end.first); }
 
 private:
-    engine::Sequence fadeIn();
     engine::Sequence seatPassenger();
 
     float minutes = 0;
