@@ -11,6 +11,7 @@
 
 #include "client/InputRouter.h"
 #include "client/Renderer.h"
+#include "client/ScreenState.h"
 #include "client/Sound.h"
 #include "client/UiRenderer.h"
 
@@ -143,9 +144,9 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    a.window =
-        SDL_CreateWindow("Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                         options_.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    a.window = SDL_CreateWindow(
+        "Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!a.window) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
@@ -199,13 +200,17 @@ bool App::iterate() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) a.running = false;
+#ifndef __EMSCRIPTEN__  // a page goes to the background when it is hidden (client/web)
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             world_.applicationPause(true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             world_.applicationPause(false);
+#endif
         clickIfButton(e, w, h);
         a.input->handle(e, a.window, a.ui.hits(), w, h);
+#ifndef __EMSCRIPTEN__  // a page's Escape leaves full screen, not the game
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
+#endif
     }
 
     // Game time follows the real clock in whole frames; a stall longer than the catch-up
@@ -248,6 +253,7 @@ bool App::iterate() {
                          double(SDL_GetPerformanceFrequency());
         ++a.swapsTimed;
     }
+#ifndef __EMSCRIPTEN__  // a page's animation frames pace its loop; a sleep would only spin
     if (!a.vsync() && !options_.reportFps) {
         // Nothing paces the loop: sleep until the next frame is due.
         double due = kFrameSeconds - a.accrued -
@@ -255,7 +261,15 @@ bool App::iterate() {
                          double(SDL_GetPerformanceFrequency());
         if (due > 0.001) SDL_Delay(Uint32(due * 1000));
     }
+#endif
     return a.running;
+}
+
+std::string App::screenState() const {
+    if (!impl_) return "{}";
+    int w, h;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return describeScreen(world_, impl_->ui.hits(), ads_, w, h);
 }
 
 }  // namespace client

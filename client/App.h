@@ -36,6 +36,8 @@ public:
     int frames() const { return frames_; }
     /// What went wrong (a screenshot that could not be written); empty when nothing did.
     const std::string& failure() const { return failure_; }
+    /// What the screen shows, as JSON (see describeScreen), for a page's test hook.
+    std::string screenState() const;
 
 private:
     /// The UI click, for a press that lands on a button.

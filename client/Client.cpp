@@ -3,10 +3,14 @@
 #include <ostream>
 
 #include "client/App.h"
+#include "client/MainLoop.h"
 
 namespace client {
 
 bool windowAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "offscreen") return true;
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -16,10 +20,13 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
               const std::function<void()>& launch, std::ostream& err) {
     App app(world, options, ads);
     if (!app.open(launch, err)) return 1;
-    while (app.iterate()) {
-    }
+    PageHooks page;
+    page.world = &world;
+    page.state = [&app] { return app.screenState(); };
+    runMainLoop(page, [&app] { return app.iterate(); });
     if (app.failure().empty()) return 0;
-    err << "pillion: " << app.failure() << "\n";
+    err << "pillion: " << app.failure() << "
+";
     return 1;
 }
 

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
+#include "platform/NumberText.h"
 #include "platform/SaveFiles.h"
 
 namespace engine {
@@ -44,8 +44,7 @@ bool sameValue(const StoreValue& a, const StoreValue& b) {
     if (a.index() != b.index()) return false;
     if (const int* value = std::get_if<int>(&a)) return *value == std::get<int>(b);
     // Bit for bit, so that -0.0 replaces 0.0 and NaN equals itself.
-    return std::bit_cast<std::uint32_t>(std::get<float>(a)) ==
-           std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return floatBits(std::get<float>(a)) == floatBits(std::get<float>(b));
 }
 
 }  // namespace

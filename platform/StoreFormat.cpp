@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/NumberText.h"
+
 namespace engine {
 namespace {
 
@@ -78,23 +80,6 @@ std::optional<std::string> unescapeKey(std::string_view text) {
         }
     }
     return key;
-}
-
-template <typename Number>
-void appendNumber(std::string& out, Number value) {
-    // Shortest round-trip form: the exact float comes back, whatever the locale.
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
-}
-
-template <typename Number>
-std::optional<Number> parseNumber(std::string_view text) {
-    Number value{};
-    const char* const end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return value;
 }
 
 std::optional<std::uint32_t> parseChecksum(std::string_view text) {

@@ -1,0 +1,64 @@
+// The browser build's figures in Chromium with software WebGL on a phone-sized landscape
+// screen: the download (gzipped), the time from page load to the splash screen, and the
+// frames per second in each level scene while the throttle is held.
+//   node bench/web/WebBench.mjs [BUILD-WEB-FOLDER] [--seconds N]
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { openGame, phone, start } from '../../web/browser.mjs';
+
+const args = process.argv.slice(2);
+const dir = args.find((a) => !a.startsWith('--')) || 'build-web';
+const si = args.indexOf('--seconds');
+const seconds = si >= 0 ? Number(args[si + 1]) : 10;
+
+function downloadSize() {
+  let raw = 0;
+  let gz = 0;
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
+    const body = readFileSync(join(dir, f));
+    raw += body.length;
+    gz += gzipSync(body, { level: 9 }).length;
+  }
+  return { raw, gz };
+}
+
+const mb = (n) => (n / 1e6).toFixed(2);
+const { raw, gz } = downloadSize();
+console.log(`download: ${mb(gz)} MB gzipped (${mb(raw)} MB raw; html + js + wasm + data)`);
+
+const run = await start(dir);
+try {
+  // Page load to the first frame of the splash screen, each in a fresh browser profile.
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await run.browser.newContext(phone);
+    const t0 = Date.now();
+    const game = await openGame(context, run.url);
+    await game.until('the splash screen', (s) => s.scene === 'Splash' && s.frame > 0, 30);
+    times.push(Date.now() - t0);
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`page load to splash: median ${times[2]} ms (best ${times[0]}, worst ${times[4]})`);
+
+  for (const scene of ['GamePlay', 'StuntMode', 'RaceMode']) {
+    const context = await run.browser.newContext(phone);
+    const game = await openGame(context, `${run.url}?scene=${scene}`);
+    await game.scene(scene, 30);
+    await game.page.waitForTimeout(2000);  // past the first frames' shader and buffer set-up
+    await game.page.keyboard.down('ArrowUp');
+    const a = await game.state();
+    await game.page.waitForTimeout(seconds * 1000);
+    const b = await game.state();
+    await game.page.keyboard.up('ArrowUp');
+    const fps = (b.ticks - a.ticks) / seconds;
+    const gameRate = (b.time - a.time) / seconds;
+    console.log(`${scene}: ${fps.toFixed(1)} fps at ${b.width}x${b.height} ` +
+                `(game time ${gameRate.toFixed(2)} s per second)`);
+    await context.close();
+  }
+} finally {
+  await run.stop();
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "client/Client.h"
+#include "client/Renderer.h"
+
+namespace client {
+
+/// What the screen shows this frame as one JSON object: the scene, the time scale, the test
+/// ad on screen, the player's body (the active object tagged "Player" with a rigid body) and
+/// every tappable rectangle by object name, in pixels from the top left.
+std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
+                           const AdOverlay& ads, int width, int height);
+
+}  // namespace client
