@@ -1,4 +1,5 @@
 #include "client/Client.h"
+
 #include <cstdlib>
 #include <ostream>
 
@@ -25,8 +26,7 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
     page.state = [&app] { return app.screenState(); };
     runMainLoop(page, [&app] { return app.iterate(); });
     if (app.failure().empty()) return 0;
-    err << "pillion: " << app.failure() << "
-";
+    err << "pillion: " << app.failure() << "\n";
     return 1;
 }
 

@@ -56,10 +56,22 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         first = false;
         out << "{\"name\":";
         quoted(out, h.object.name());
-        const bool button = h.object.get<engine::Button>().get() != nullptr;
-        out << ",\"button\":" << (button ? "true" : "false") << ",\"x\":" << h.x
-            << ",\"y\":" << (float(height) - h.y - h.h) << ",\"w\":" << h.w << ",\"h\":" << h.h
-            << "}";
+        if (const engine::Button* b = h.object.get<engine::Button>().get()) {
+            out << ",\"interactable\":" << (b->interactable ? "true" : "false");
+            if (!b->onClick.empty()) {
+                out << ",\"op\":";
+                quoted(out, b->onClick.front().op);
+                const auto& args = b->onClick.front().args;
+                if (!args.empty() && std::holds_alternative<int>(args.front()))
+                    out << ",\"arg\":" << std::get<int>(args.front());
+            }
+        }
+        if (const engine::TextLabel* t = h.object.get<engine::TextLabel>().get()) {
+            out << ",\"text\":";
+            quoted(out, t->text);
+        }
+        out << ",\"x\":" << h.x << ",\"y\":" << (float(height) - h.y - h.h) << ",\"w\":" << h.w
+            << ",\"h\":" << h.h << "}";
     }
     out << "]}";
     return out.str();

@@ -3,6 +3,9 @@
 # benchmarks are native programs, so this build has none.
 set(PILLION_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(PILLION_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+# Its libc++ has coroutines only under <experimental/coroutine> (platform/Coroutine.h), which
+# this clang marks as going away.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 set(PILLION_WEB_BULLET "" CACHE PATH "Bullet built for the browser (include/bullet, lib/)")
 set(PILLION_WEB_SDL2 "" CACHE PATH "SDL2 built for the browser (include/SDL2, lib/)")
 foreach(f ${PILLION_WEB_BULLET}/lib/libBulletDynamics.a ${PILLION_WEB_SDL2}/lib/libSDL2.a)

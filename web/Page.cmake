@@ -2,10 +2,11 @@
 # in the build folder.
 set(PILLION_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set_target_properties(pillion PROPERTIES OUTPUT_NAME index SUFFIX .html
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/web/page.js")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/web/page.js;${CMAKE_SOURCE_DIR}/web/library.js")
 target_link_options(pillion PRIVATE
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
   --pre-js ${CMAKE_SOURCE_DIR}/web/page.js
+  --js-library ${CMAKE_SOURCE_DIR}/web/library.js
   --preload-file ${PILLION_FONT}@${PILLION_FONT}
   -lidbfs.js
   -sENVIRONMENT=web

@@ -7,6 +7,9 @@
 
 #include "client/MainLoop.h"
 
+// Links the JavaScript helpers that SDL, built from its own sources, calls (web/library.js).
+extern "C" void pillion_link_sdl_helpers();
+
 namespace client {
 
 namespace {
@@ -43,6 +46,7 @@ void tick(void* arg) {
 
 void runMainLoop(const PageHooks& page, const std::function<bool()>& iteration) {
     // Lives as long as the page: with a simulated infinite loop the stack is never unwound.
+    pillion_link_sdl_helpers();
     PageLoop loop;
     loop.page = &page;
     loop.iteration = &iteration;
