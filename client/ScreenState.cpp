@@ -30,8 +30,9 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
     std::ostringstream out;
     out << "{\"scene\":";
     quoted(out, world.activeSceneName());
-    out << ",\"frame\":" << world.frameCount() << ",\"timeScale\":" << world.timeScale()
-        << ",\"width\":" << width << ",\"height\":" << height << ",\"ad\":";
+    out << ",\"frame\":" << world.frameCount() << ",\"time\":" << world.scaledTime()
+        << ",\"timeScale\":" << world.timeScale() << ",\"width\":" << width
+        << ",\"height\":" << height << ",\"ad\":";
     quoted(out, ads.showing ? ads.showing() : std::string());
     out << ",\"banner\":" << (ads.bannerVisible && ads.bannerVisible() ? "true" : "false")
         << ",\"mrec\":" << (ads.mrecVisible && ads.mrecVisible() ? "true" : "false");

@@ -111,13 +111,22 @@ export class Game {
     return s.ui.find((r) => r.op === op && r.interactable && (arg === undefined || r.arg === arg));
   }
 
-  /// Taps the button with operation `op` once it is on screen.
+  /// Taps the button with operation `op` once it is on screen, closing the test ads that
+  /// come up meanwhile as a player would.
   async tap(op, arg, seconds = 20) {
-    const s = await this.until(`a button ${op}${arg === undefined ? '' : `(${arg})`}`,
-      (st) => !st.ad && Game.find(st, op, arg), seconds);
-    const r = Game.find(s, op, arg);
-    await this.page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
-    return r;
+    const what = `a button ${op}${arg === undefined ? '' : `(${arg})`}`;
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const s = await this.until(what, (st) => st.ad || Game.find(st, op, arg),
+        Math.max(0.1, (end - Date.now()) / 1000));
+      if (s.ad) {
+        await this.closeAd();
+        continue;
+      }
+      const r = Game.find(s, op, arg);
+      await this.page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+      return r;
+    }
   }
 
   /// Taps away the full-screen test ad on screen, if any.

@@ -88,8 +88,10 @@ test('menus by touch: a reward unlock, then career level 0, the phone call and a
   await game.closeAd();
 
   await game.tap('mobilebutton');
+  // The call's cut-scene plays for 8 seconds of game time; then the rider is free to go.
+  const called = await game.until('the phone call', (s) => s.player, 10);
   const ready = await game.until('the riding controls after the call',
-    (s) => s.player && s.ui.some((u) => u.name === 'Accelerate'), 30);
+    (s) => s.time > called.time + 9 && s.ui.some((u) => u.name === 'Accelerate'), 60);
   // Throttle with one thumb, steering with the other.
   await game.hold(['Accelerate', 'Right'], 3000);
   const moved = await game.state();
