@@ -28,9 +28,9 @@ set_target_properties(PkgConfig::SDL2 PROPERTIES
 # stb_truetype is the distribution's header; only its own folder is copied in, so the
 # browser build never sees the rest of the native include tree.
 file(COPY /usr/include/stb/stb_truetype.h DESTINATION ${CMAKE_BINARY_DIR}/web-include/stb)
+include_directories(SYSTEM ${CMAKE_BINARY_DIR}/web-include)
 add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::GLES PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/web-include
   INTERFACE_LINK_OPTIONS "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 set(SDL2_FOUND ON)
 set(GLES_FOUND ON)
