@@ -144,6 +144,7 @@ GameObject World::createObject(std::string name, GameObject parent, bool active)
     slots_[ids::index(s)].object = std::move(rec);
     ++liveObjects_;
     listingsDirty_ = true;
+    ++structureVersion_;
     return GameObject(s);
 }
 
@@ -162,6 +163,7 @@ void World::attach(GameObject object, std::unique_ptr<Component> component) {
     Component* c = component.get();
     rec->components.push_back(std::move(component));
     listingsDirty_ = true;
+    ++structureVersion_;
     if (c->isBehaviour()) {
         auto* b = static_cast<Behaviour*>(c);
         stampSites(b->typeName(), *b, id_);
@@ -393,6 +395,7 @@ void World::markPersistent(Serial serial) {
         sceneRoots_.erase(it);
         persistentRoots_.push_back(serial);
         listingsDirty_ = true;
+        ++structureVersion_;
     }
 }
 
@@ -420,6 +423,7 @@ void World::removeNow(Serial serial) {
     freeSlot(serial);
     --liveObjects_;
     listingsDirty_ = true;
+    ++structureVersion_;
 }
 
 // ---------------------------------------------------------------- operations by name
@@ -544,6 +548,7 @@ void World::shutdown() {
     persistentRoots_.clear();
     sceneRoots_.clear();
     listingsDirty_ = true;
+    ++structureVersion_;
     pendingLoad_.reset();
     activeScene_.clear();
     activeSceneIndex_ = -1;

@@ -209,6 +209,9 @@ public:
     }
     void destroy(Serial serial);
     void markPersistent(Serial serial);
+    /// Changes whenever objects or parts come or go (not on activation): what a mirror of
+    /// the scene found by looking parts up stays valid while it stays the same.
+    uint64_t structureVersion() const { return structureVersion_; }
     /// The object and everything below it have a new pose.
     void markMoved(ObjectRec& rec);
     /// When the object's pose last changed; 0 for no object. Lets a mirror of the scene
@@ -354,6 +357,7 @@ private:
     std::vector<std::pair<uint64_t, std::pair<Serial, Serial>>> stays_;
     size_t pendingDestroys_ = 0;
     uint64_t poseClock_ = 1;
+    uint64_t structureVersion_ = 1;
 
     double fps_ = 60;
     int64_t frame_ = 0;

@@ -41,6 +41,8 @@ struct Entry {
     std::unique_ptr<btCollisionObject> object3d;  // a btRigidBody for solids and bodies
     bool seen = false;
     uint64_t poseStamp = 0;  // the scene object's pose stamp when last mirrored
+    uint64_t structure = 0;  // the world's structure version when `rigidBody` was found
+    RigidBody* rigidBody = nullptr;
 };
 
 /// The colliders whose bounds a ray crosses, in the broadphase's order. Bullet's own ray
@@ -114,6 +116,10 @@ struct PhysicsSimulation::Impl {
     // The same entries by the collider's slot in the world's dense storage, so a step finds
     // each collider's mirror without hashing; checked against the collider's serial.
     std::vector<Entry*> bySlot;
+    // Listings of the entries, redone only when an entry is made, rebuilt or dropped.
+    bool entriesChanged = true;
+    std::vector<Entry*> live;    // every entry
+    std::vector<Entry*> moving;  // the dynamic bodies
     // Pair sets kept sorted across steps and diffed in place, so a step allocates nothing.
     using Pairs = std::vector<std::pair<Serial, Serial>>;
     Pairs touching;  // (object, body) solid contacts last step
@@ -141,6 +147,10 @@ struct PhysicsSimulation::Impl {
         for (auto& [serial, e] : entries) remove(e);
         entries.clear();
         bySlot.clear();
+        live.clear();
+        moving.clear();
+        byObject.clear();
+        entriesChanged = true;
         touching.clear();
         inside.clear();
         bodyContacts.clear();
@@ -162,6 +172,7 @@ struct PhysicsSimulation::Impl {
     }
 
     void build(Entry& e, GameObject o) {
+        entriesChanged = true;
         remove(e);
         e.shape = std::make_unique<btBoxShape>(toBt(e.size * 0.5f));
         btTransform pose = poseOf(o, e);
@@ -224,15 +235,30 @@ struct PhysicsSimulation::Impl {
         body.setAngularVelocity(rb.freezeRotation ? btVector3(0, 0, 0) : toBt(rb.angularVelocity));
     }
 
+    /// Redoes the listings of the entries after a change.
+    void relist() {
+        if (!entriesChanged) return;
+        entriesChanged = false;
+        live.clear();
+        moving.clear();
+        byObject.clear();
+        for (auto& [serial, e] : entries) {
+            live.push_back(&e);
+            if (e.role == Role::Body && !e.kinematic) moving.push_back(&e);
+            byObject.emplace_back(e.object3d.get(), &e);
+        }
+        std::sort(byObject.begin(), byObject.end());
+    }
+
     /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones.
     void sync(World& world) {
-        for (auto& [s, e] : entries) e.seen = false;
+        for (Entry* e : live) e->seen = false;
+        size_t seen = 0;
         for (Component* part : world.partsOfType(typeIdOf<Collider>())) {
             auto* c = static_cast<Collider*>(part);
             GameObject o = c->gameObject();
-            if (!world.activeInHierarchy(o.serial())) continue;
-            RigidBody* rb = world.partOf<RigidBody>(o);
-            Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
+            const World::ObjectRec* rec = world.object(o.serial());
+            if (!rec || !rec->activeInHierarchy) continue;
             uint32_t slot = ids::index(c->serial());
             if (slot >= bySlot.size()) bySlot.resize(slot + 1, nullptr);
             Entry* mirror = bySlot[slot];
@@ -241,9 +267,17 @@ struct PhysicsSimulation::Impl {
                 bySlot[slot] = mirror;
             }
             Entry& e = *mirror;
+            // The object's rigid body, looked up again only when the scene's parts changed.
+            if (e.structure != world.structureVersion()) {
+                e.structure = world.structureVersion();
+                e.rigidBody = world.partOf<RigidBody>(o);
+            }
+            RigidBody* rb = e.rigidBody;
+            Role role = c->isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
             bool rebuild = !e.object3d || e.role != role || !(e.size == c->size) ||
                            !(e.center == c->center) ||
                            (rb && (e.kinematic != rb->isKinematic || e.mass != rb->mass));
+            if (!e.seen) ++seen;
             e.seen = true;
             e.object = o.serial();
             e.collider = c->serial();
@@ -254,7 +288,7 @@ struct PhysicsSimulation::Impl {
                 e.kinematic = rb->isKinematic;
                 e.mass = rb->mass;
             }
-            uint64_t stamp = world.poseStamp(o.serial());
+            uint64_t stamp = rec->poseStamp;
             if (rebuild) {
                 build(e, o);
                 e.poseStamp = stamp;
@@ -288,8 +322,9 @@ struct PhysicsSimulation::Impl {
                 follow(*body, *rb, e);
             }
         }
-        for (auto it = entries.begin(); it != entries.end();) {
+        for (auto it = entries.begin(); seen < entries.size() && it != entries.end();) {
             if (!it->second.seen) {
+                entriesChanged = true;
                 remove(it->second);
                 uint32_t slot = ids::index(it->first);
                 if (slot < bySlot.size() && bySlot[slot] == &it->second) bySlot[slot] = nullptr;
@@ -319,8 +354,9 @@ struct PhysicsSimulation::Impl {
 
     void step(World& world, double dt) {
         sync(world);
-        for (auto& [s, e] : entries) {
-            if (e.role != Role::Body || e.kinematic) continue;
+        relist();
+        for (Entry* entry : moving) {
+            Entry& e = *entry;
             RigidBody* rb = world.partOf<RigidBody>(GameObject(e.object));
             auto* body = btRigidBody::upcast(e.object3d.get());
             if (!rb || !body) continue;
@@ -330,8 +366,8 @@ struct PhysicsSimulation::Impl {
         dynamics.stepSimulation(btScalar(dt), 1, btScalar(dt));
 
         // Write the simulated poses back.
-        for (auto& [s, e] : entries) {
-            if (e.role != Role::Body || e.kinematic) continue;
+        for (Entry* entry : moving) {
+            Entry& e = *entry;
             auto* body = btRigidBody::upcast(e.object3d.get());
             GameObject o(e.object);
             if (!body || !o.exists()) continue;
@@ -347,9 +383,6 @@ struct PhysicsSimulation::Impl {
         }
 
         // Contacts of this step, from the narrow phase.
-        byObject.clear();
-        for (auto& [serial, e] : entries) byObject.emplace_back(e.object3d.get(), &e);
-        std::sort(byObject.begin(), byObject.end());
         auto entryOf = [this](const btCollisionObject* o) -> const Entry* {
             auto it =
                 std::lower_bound(byObject.begin(), byObject.end(),
