@@ -18,6 +18,14 @@ void tellBehaviours(World& world, GameObject o, bool down) {
     }
 }
 
+InputEvent event(InputEvent::Kind kind, GameObject target, float value) {
+    InputEvent e;
+    e.kind = kind;
+    e.target = target;
+    e.value = value;
+    return e;
+}
+
 }  // namespace
 
 void pointerDown(World& world, GameObject o, Holder holder) {
@@ -25,7 +33,7 @@ void pointerDown(World& world, GameObject o, Holder holder) {
     Control* control = o.get<Control>().get();
     // A second finger on a control already held changes nothing a recording must keep.
     if (control ? control->press(holder) : true)
-        world.input().notify({InputEvent::Kind::PointerDown, o, 0});
+        world.input().notify(event(InputEvent::Kind::PointerDown, o, 0));
     tellBehaviours(world, o, true);
 }
 
@@ -34,14 +42,14 @@ void pointerUp(World& world, GameObject o, Holder holder) {
     Control* control = o.get<Control>().get();
     bool active = o.activeInHierarchy();
     if (control ? control->release(holder) : active)
-        world.input().notify({InputEvent::Kind::PointerUp, o, 0});
+        world.input().notify(event(InputEvent::Kind::PointerUp, o, 0));
     if (active) tellBehaviours(world, o, false);
 }
 
 bool pressButton(World& world, GameObject o) {
     Button* b = o.exists() ? o.get<Button>().get() : nullptr;
     if (!b || !o.activeInHierarchy() || !b->interactable) return false;
-    world.input().notify({InputEvent::Kind::Press, o, 0});
+    world.input().notify(event(InputEvent::Kind::Press, o, 0));
     b->click();
     return true;
 }
@@ -49,7 +57,7 @@ bool pressButton(World& world, GameObject o) {
 bool slide(World& world, GameObject o, float value) {
     Slider* s = o.exists() ? o.get<Slider>().get() : nullptr;
     if (!s || !o.activeInHierarchy() || !s->interactable) return false;
-    world.input().notify({InputEvent::Kind::Slide, o, value});
+    world.input().notify(event(InputEvent::Kind::Slide, o, value));
     s->setValue(value);
     return true;
 }
