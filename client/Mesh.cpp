@@ -48,38 +48,41 @@ Vec3 MeshBuilder::apply(Vec3 p) const {
     return origin_ + ax_ * p.x + ay_ * p.y + az_ * p.z;
 }
 
+uint32_t MeshBuilder::put(Vec3 p, Vec3 n, const Colour& colour) {
+    vertices.push_back({p.x, p.y, p.z, signedByteOf(n.x), signedByteOf(n.y), signedByteOf(n.z),
+                        int8_t(emissive_ ? 1 : 0), byteOf(colour.r), byteOf(colour.g),
+                        byteOf(colour.b), byteOf(alpha_)});
+    bounds.add(p);
+    return uint32_t(vertices.size() - 1);
+}
+
 void MeshBuilder::tri(Vec3 a, Vec3 b, Vec3 c, Colour colour) {
     a = apply(a), b = apply(b), c = apply(c);
     Vec3 n = normalised(engine::cross(b - a, c - a));
-    for (Vec3 p : {a, b, c}) {
-        vertices.push_back({p.x, p.y, p.z, signedByteOf(n.x), signedByteOf(n.y), signedByteOf(n.z),
-                            int8_t(emissive_ ? 1 : 0), byteOf(colour.r), byteOf(colour.g),
-                            byteOf(colour.b), byteOf(alpha_)});
-        bounds.add(p);
-    }
+    for (Vec3 p : {a, b, c}) indices.push_back(put(p, n, colour));
 }
 
 void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour) {
+    a = apply(a), b = apply(b), c = apply(c), d = apply(d);
+    Vec3 n = normalised(engine::cross(b - a, c - a));
     // Long faces are cut into cells so that what is worked out per vertex (light, fog)
     // stays right across them.
     constexpr float kCell = 24;
     int nu = std::max(1, int(std::ceil(std::max((b - a).length(), (c - d).length()) / kCell)));
     int nv = std::max(1, int(std::ceil(std::max((d - a).length(), (c - b).length()) / kCell)));
-    if (nu == 1 && nv == 1) {
-        tri(a, b, c, colour);
-        tri(a, c, d, colour);
-        return;
-    }
-    auto at = [&](int i, int j) {
-        float u = float(i) / float(nu), v = float(j) / float(nv);
-        Vec3 ab = a + (b - a) * u, dc = d + (c - d) * u;
-        return ab + (dc - ab) * v;
-    };
+    uint32_t first = uint32_t(vertices.size());
+    for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j) {
+            float u = float(i) / float(nu), v = float(j) / float(nv);
+            Vec3 ab = a + (b - a) * u, dc = d + (c - d) * u;
+            put(ab + (dc - ab) * v, n, colour);
+        }
+    auto at = [&](int i, int j) { return first + uint32_t(i * (nv + 1) + j); };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            Vec3 p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), t = at(i, j + 1);
-            tri(p, q, r, colour);
-            tri(p, r, t, colour);
+            for (uint32_t k : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
+                               at(i, j + 1)})
+                indices.push_back(k);
         }
 }
 

@@ -36,6 +36,8 @@ struct Bounds {
 class MeshBuilder {
 public:
     std::vector<Vertex> vertices;
+    /// Triangles as indices into `vertices` (a quad's corners are stored once).
+    std::vector<uint32_t> indices;
     Bounds bounds;
 
     /// Places what follows at `origin` with the given axes (not necessarily unit length).
@@ -64,6 +66,8 @@ public:
 
 private:
     Vec3 apply(Vec3 p) const;
+    /// Appends a vertex at an already placed position; returns its index.
+    uint32_t put(Vec3 p, Vec3 n, const Colour& colour);
     Vec3 origin_, ax_{1, 0, 0}, ay_{0, 1, 0}, az_{0, 0, 1};
     float alpha_ = 1;
     bool emissive_ = false;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <unordered_map>
 
 namespace client {
 
@@ -77,7 +76,7 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
         if (part.mesh.vertices.empty()) continue;
         PartRange r;
         r.first = int(indices.size());
-        r.count = int(part.mesh.vertices.size());
+        r.count = int(part.mesh.indices.size());
         r.motion = part.motion;
         r.pivot = part.pivot;
         r.radius = part.radius;
@@ -87,15 +86,9 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
         r.detailDistance = part.detailDistance;
         if (r.translucent && v.color[3] < 0.99f)
             for (Vertex& vx : part.mesh.vertices) vx.a = uint8_t(float(vx.a) * v.color[3]);
-        // Faces of one part share their corners where position, normal and colour agree.
-        std::unordered_map<std::string_view, uint32_t> seen;
-        seen.reserve(part.mesh.vertices.size());
-        for (const Vertex& vx : part.mesh.vertices) {
-            std::string_view key(reinterpret_cast<const char*>(&vx), sizeof(Vertex));
-            auto [it, fresh] = seen.emplace(key, uint32_t(geometry.size()));
-            if (fresh) geometry.push_back(vx);
-            indices.push_back(it->second);
-        }
+        uint32_t base = uint32_t(geometry.size());
+        geometry.insert(geometry.end(), part.mesh.vertices.begin(), part.mesh.vertices.end());
+        for (uint32_t i : part.mesh.indices) indices.push_back(base + i);
         m.bounds.add(part.mesh.bounds);
         m.parts.push_back(r);
         grew = true;
