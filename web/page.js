@@ -10,6 +10,16 @@ Module.pillionPage = {
   saving: false,  // a copy of the save folder is on its way to storage
   saves: 0,       // copies stored so far
 
+  ticks: 0,       // animation frames the game has run
+
+  // One animation frame of the game begins; true while the last commit is still on its way
+  // to storage (the frame then waits).
+  tick: function () {
+    if (this.saving) return true;
+    this.ticks++;
+    return false;
+  },
+
   started: function (loop) {
     this.loop = loop;
     console.log('Pillion: started');
@@ -61,6 +71,12 @@ function pillionClaimStorage(granted) {
   });
 }
 
+// `?scene=NAME` starts in another scene, as `pillion play --scene NAME` does on the desktop.
+(function () {
+  var scene = new URLSearchParams(location.search).get('scene');
+  if (scene && /^[A-Za-z]{1,40}$/.test(scene)) Module.arguments = ['play', '--scene', scene];
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.PILLION_DATA_DIR = pillionSaveFolder;
@@ -108,6 +124,7 @@ window.pillion = {
     });
     s.saving = page.saving;
     s.saves = page.saves;
+    s.ticks = page.ticks;
     s.pixelRatio = ratio;
     return s;
   },

@@ -34,10 +34,10 @@ try {
   const times = [];
   for (let i = 0; i < 5; ++i) {
     const context = await run.browser.newContext(phone);
-    const t0 = Date.now();
     const game = await openGame(context, run.url);
     await game.until('the splash screen', (s) => s.scene === 'Splash' && s.frame > 0, 30);
-    times.push(Date.now() - t0);
+    // Milliseconds since the page's navigation began (within the 100 ms polling step).
+    times.push(Math.round(await game.page.evaluate(() => performance.now())));
     await context.close();
   }
   times.sort((a, b) => a - b);

@@ -32,7 +32,7 @@ void flushIfWanted(PageLoop& loop) {
 void tick(void* arg) {
     PageLoop& loop = *static_cast<PageLoop*>(arg);
     // The last commit is still on its way to storage: no frame runs before it is there.
-    if (EM_ASM_INT({ return Module.pillionPage.saving ? 1 : 0; })) return;
+    if (EM_ASM_INT({ return Module.pillionPage.tick() ? 1 : 0; })) return;
     const bool going = (*loop.iteration)();
     flushIfWanted(loop);
     if (!going) {
