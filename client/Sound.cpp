@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ Mixer::Loop loopOf(std::string_view clip) {
     return Mixer::Loop::None;
 }
 
-/// A float field of the object's behaviours by name (the ridden vehicle's `speed`).
-const float* floatField(const engine::World& world, engine::GameObject o, std::string_view name) {
+/// A float field of the object's behaviours by name (the ridden vehicle's `speed`), and
+/// the behaviour it belongs to.
+const float* floatField(const engine::World& world, engine::GameObject o, std::string_view name,
+                        engine::Serial& owner) {
     const engine::World::ObjectRec* rec = o.exists() ? world.object(o.serial()) : nullptr;
     if (!rec) return nullptr;
     for (const auto& c : rec->components) {
@@ -31,19 +34,41 @@ const float* floatField(const engine::World& world, engine::GameObject o, std::s
         if (!b) continue;
         engine::FieldFinder finder(name);
         b->reflect(finder);
-        if (finder.found && finder.result.kind == engine::FieldRef::Kind::Float)
+        if (finder.found && finder.result.kind == engine::FieldRef::Kind::Float) {
+            owner = b->serial();
             return static_cast<const float*>(finder.result.ptr);
+        }
     }
     return nullptr;
 }
 
+/// Where an engine sound reads its bike's speed and throttle. A reflection table's walk
+/// builds its operations' bindings on the heap, so the fields are looked up once per bike
+/// and kept while the behaviours holding them live.
+struct RevFields {
+    engine::Serial bike = 0;
+    engine::Serial speedOwner = 0, throttleOwner = 0;
+    const float* speed = nullptr;
+    const float* throttle = nullptr;
+
+    bool valid(const engine::World& world, engine::Serial of) const {
+        return bike == of && (!speed || world.component(speedOwner)) &&
+               (!throttle || world.component(throttleOwner));
+    }
+};
+
 /// How hard the engine works, 0 to 1: mostly the road speed, lifted by the throttle.
-float revsOf(const engine::World& world, engine::GameObject source) {
+float revsOf(const engine::World& world, engine::GameObject source, RevFields& cache) {
     engine::GameObject bike = source.parent();
-    const float* speed = floatField(world, bike, "speed");
-    const float* throttle = floatField(world, bike, "throttle");
-    float s = speed ? std::min(1.0f, std::abs(*speed) / 30.0f) : 0;
-    float t = throttle ? std::clamp(*throttle, 0.0f, 1.0f) : 0;
+    engine::Serial serial = bike.exists() ? bike.serial() : 0;
+    if (!cache.valid(world, serial)) {
+        cache = {};
+        cache.bike = serial;
+        cache.speed = floatField(world, bike, "speed", cache.speedOwner);
+        cache.throttle = floatField(world, bike, "throttle", cache.throttleOwner);
+    }
+    float s = cache.speed ? std::min(1.0f, std::abs(*cache.speed) / 30.0f) : 0;
+    float t = cache.throttle ? std::clamp(*cache.throttle, 0.0f, 1.0f) : 0;
     return std::min(1.0f, 0.75f * s + 0.35f * t);
 }
 
@@ -59,6 +84,8 @@ struct Sound::Impl {
     };
     std::vector<Shot> shots;
     std::vector<Shot> seen;
+    // One per loop voice, matched by position: the engine sounds keep their order.
+    std::array<RevFields, Mixer::kVoices> revs{};
     uint64_t clicks = 0;
 
     static void callback(void* user, Uint8* stream, int bytes) {
@@ -89,7 +116,7 @@ bool Sound::open() {
     return true;
 }
 
-void Sound::update(const engine::World& world) {
+void Sound::update(engine::World& world) {
     Impl& s = *impl_;
     if (!s.device) return;
     Mixer::State state;
@@ -97,7 +124,9 @@ void Sound::update(const engine::World& world) {
     state.held = world.timeScale() <= 0;
     size_t n = 0;
     s.seen.clear();
-    for (engine::AudioSource* a : world.componentsOfType<engine::AudioSource>()) {
+    // The world's own listing of the class: no copy of it per frame.
+    for (engine::Component* part : world.partsOfType(engine::typeIdOf<engine::AudioSource>())) {
+        auto* a = static_cast<engine::AudioSource*>(part);
         engine::GameObject o = a->gameObject();
         bool sounding = a->enabled && o.activeInHierarchy();
         if (!a->loop) {
@@ -106,12 +135,13 @@ void Sound::update(const engine::World& world) {
         }
         Mixer::Loop kind = loopOf(a->clip);
         if (!sounding || kind == Mixer::Loop::None || n == state.loops.size()) continue;
+        RevFields& revs = s.revs[n];
         Mixer::LoopVoice& v = state.loops[n++];
         v.kind = kind;
         v.gain = a->volume;
         if (kind == Mixer::Loop::EngineIdle || kind == Mixer::Loop::EngineLow ||
             kind == Mixer::Loop::EngineHigh)
-            v.rev = revsOf(world, o);
+            v.rev = revsOf(world, o, revs);
     }
     SDL_LockAudioDevice(s.device);
     s.mixer->set(state);

@@ -18,7 +18,7 @@ public:
 
     bool open();
     /// Called once a frame from the main thread.
-    void update(const engine::World& world);
+    void update(engine::World& world);
     /// A button was tapped.
     void click();
 

@@ -153,8 +153,26 @@ struct UiRenderer::Impl {
             tri(cx, cy - r, cx - r, cy + r * 0.7f, cx + r, cy + r * 0.7f, c);
         if (name == "lean_back") tri(cx, cy + r, cx - r, cy - r * 0.7f, cx + r, cy - r * 0.7f, c);
         if (name == "brake") {
-            quad(cx - r, cy - r, r * 0.7f, 2 * r, c);
-            quad(cx + r * 0.3f, cy - r, r * 0.7f, 2 * r, c);
+            // A brake disc over its name: nothing like the pause button's two bars.
+            float dy = cy - r * 0.35f, dr = r * 0.9f;
+            ring(cx, dy, dr * 0.62f, dr, c);
+            ring(cx, dy, 0, dr * 0.3f, c);
+            float px = std::min(b.w, b.h) * 0.2f;
+            line("BRAKE", cx, dy + dr + px * 1.05f, px, c);
+        }
+    }
+    /// A ring between two radii (a disc when the inner one is 0).
+    void ring(float cx, float cy, float inner, float outer, Rgba c) {
+        constexpr int kSides = 24;
+        constexpr float kStep = 6.2831853f / kSides;
+        for (int i = 0; i < kSides; ++i) {
+            float a0 = kStep * float(i), a1 = kStep * float(i + 1);
+            float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+            tri(cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1, cx + inner * c1,
+                cy + inner * s1, c);
+            if (inner > 0)
+                tri(cx + outer * c0, cy + outer * s0, cx + inner * c1, cy + inner * s1,
+                    cx + inner * c0, cy + inner * s0, c);
         }
     }
     void arrow(const ui::Box& b, float angle, Rgba c) {

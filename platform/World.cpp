@@ -251,6 +251,11 @@ const std::vector<Component*>& World::partsOfType(TypeId type) {
     return partsByType_.back().second;
 }
 
+const std::vector<Serial>& World::objectsInOrder() const {
+    const_cast<World*>(this)->refreshListings();
+    return objectOrder_;
+}
+
 std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const {
     std::vector<Behaviour*> out;
     const_cast<World*>(this)->refreshListings();

@@ -95,6 +95,9 @@ public:
     std::vector<GameObject> roots() const;
     /// All objects depth-first in that order.
     std::vector<GameObject> allObjects() const;
+    /// The same objects as serials, kept up to date as the structure changes (valid until
+    /// the next change; asks nothing of the heap once the listing is built).
+    const std::vector<Serial>& objectsInOrder() const;
     /// Every behaviour of a class (by its name) in the loaded scenes.
     std::vector<Behaviour*> behavioursOfType(std::string_view typeName) const;
     /// The first of them, in depth-first order, whose object is active in the hierarchy;

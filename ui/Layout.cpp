@@ -80,7 +80,8 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
 
     // Depth first: the visit stack gives each object its nearest UI ancestor.
     int overlayLayer = 1 << 20;
-    for (GameObject o : world.allObjects()) {
+    for (engine::Serial serial : world.objectsInOrder()) {
+        GameObject o(serial);
         engine::Serial parentSerial = o.parent().exists() ? o.parent().serial() : 0;
         while (!stack_.empty() && stack_.back().serial != parentSerial) stack_.pop_back();
         int uiParent = stack_.empty() ? -1 : stack_.back().ui;
@@ -133,8 +134,12 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
     }
 
     for (int i = 0; i < int(elements_.size()); ++i) order_.push_back(i);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](int a, int b) { return layer_[size_t(a)] < layer_[size_t(b)]; });
+    // Ties keep hierarchy order; a plain sort on (layer, index) needs no scratch buffer,
+    // where a stable sort takes one from the heap each call.
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+        int la = layer_[size_t(a)], lb = layer_[size_t(b)];
+        return la != lb ? la < lb : a < b;
+    });
     if (!open_.empty()) {
         int top = open_.back();
         for (int i = 0; i < int(elements_.size()); ++i)

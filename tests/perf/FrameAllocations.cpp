@@ -12,6 +12,10 @@
 #include <sstream>
 
 #include "app/Session.h"
+#include "ui/Layout.h"
+#ifdef PILLION_HAS_WINDOW
+#include "client/Sound.h"
+#endif
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -114,5 +118,50 @@ TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
 INSTANTIATE_TEST_SUITE_P(LevelScenes, FrameAllocations,
                          ::testing::Values("GamePlay", "StuntMode", "RaceMode"),
                          [](const auto& info) { return info.param; });
+
+// What the window client does to a level scene each frame besides drawing: the layout of
+// its UI and the sound's reading of the world (on the dummy audio driver, so it needs no
+// sound card) ask nothing of the heap once warm.
+TEST(ClientFrameAllocations, LayoutAndSoundNoneOnceWarm) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("pillion-alloc-client-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::ostringstream quiet;
+    app::DemoOptions options;
+    options.dataDir = folder.string();
+    {
+        auto session = app::Session::open(options, quiet, quiet);
+        ASSERT_TRUE(session);
+        engine::World& w = session->world;
+        w.setFps(50);
+        session->launch("GamePlay");
+        ui::Font font;
+        font.load();
+        ui::Layout layout(font);
+        const ui::Screen screen{1280, 720, 1};
+#ifdef PILLION_HAS_WINDOW
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        client::Sound sound;
+        bool sounding = sound.open();
+#endif
+        auto frame = [&] {
+            w.runFrame();
+            layout.compute(w, screen);
+#ifdef PILLION_HAS_WINDOW
+            if (sounding) sound.update(w);
+#endif
+        };
+        for (int i = 1; i < 100; ++i) frame();
+        ASSERT_FALSE(layout.elements().empty());
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 100; i <= 600; ++i) frame();
+        g_counting = false;
+        long counted = g_allocations;
+        EXPECT_EQ(counted, 0) << "heap allocations of the layout and sound over 500 frames";
+        EXPECT_FALSE(layout.elements().empty());
+    }
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace
