@@ -161,12 +161,13 @@ struct UiRenderer::Impl {
             line("BRAKE", cx, dy + dr + px * 1.05f, px, c);
         }
     }
-    /// A ring between two radii (a disc when the inner one is 0).
-    void ring(float cx, float cy, float inner, float outer, Rgba c) {
-        constexpr int kSides = 24;
-        constexpr float kStep = 6.2831853f / kSides;
-        for (int i = 0; i < kSides; ++i) {
-            float a0 = kStep * float(i), a1 = kStep * float(i + 1);
+    /// A ring between two radii (a disc when the inner one is 0), of `sides` straight sides
+    /// turned by `turn` radians.
+    void ring(float cx, float cy, float inner, float outer, Rgba c, int sides = 24,
+              float turn = 0) {
+        const float step = 6.2831853f / float(sides);
+        for (int i = 0; i < sides; ++i) {
+            float a0 = turn + step * float(i), a1 = turn + step * float(i + 1);
             float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
             tri(cx + outer * c0, cy + outer * s0, cx + outer * c1, cy + outer * s1, cx + inner * c1,
                 cy + inner * s1, c);
@@ -300,6 +301,11 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
                 // counter-clockwise, the arrow's angle clockwise.
                 float a = -o.eulerAngles().z * 0.017453292f;
                 r.arrow(b, a, ic);
+            } else if (v.icon == "stop") {
+                // A road sign's octagon with its word.
+                float cx = b.x + b.w / 2, cy = b.y + b.h / 2, rr = std::min(b.w, b.h) * 0.52f;
+                r.ring(cx, cy, 0, rr, ic, 8, 0.3926991f);
+                r.line("STOP", cx, cy + rr * 0.26f, rr * 0.72f, {1, 1, 1, ic.a});
             } else {
                 r.quad(b.x, b.y, b.w * img->fillAmount, b.h, ic);
             }

@@ -239,6 +239,7 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     guide.stopSign =
         image(w, "GuideStop", hud, {At::Top, -138, 60, 36, 36}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
+    guide.stopSign.get<Visual>()->icon = "stop";
     guide.speedometer = label(w, "Speedometer", hud, {At::Bottom, 0, 12, 130, 36}, "0 km/h", 22);
     guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
     guide.airTime->enabled = false;
