@@ -49,6 +49,22 @@ test('the page starts on the splash screen, sized to the screen', async () => {
   assert.ok(!game.saw(/pageerror/), game.lines.join('\n'));
 });
 
+test('the canvas draws at the device pixel ratio; a phone held upright is asked to turn', async () => {
+  const sharp = await run.browser.newContext({ ...phone, deviceScaleFactor: 2 });
+  const g = await openGame(sharp, run.url);
+  const s = await g.scene('Splash', 20);
+  assert.equal(s.width, 844 * 2);
+  assert.equal(s.height, 390 * 2);
+  assert.equal(await g.page.isVisible('#turn'), false);
+  await sharp.close();
+  const upright = await run.browser.newContext({ ...phone, viewport: { width: 390, height: 844 },
+                                                 screen: { width: 390, height: 844 } });
+  const u = await openGame(upright, run.url);
+  await u.page.waitForSelector('#turn', { state: 'visible', timeout: 10000 });
+  assert.match(await u.page.textContent('#turn'), /Turn your phone/);
+  await upright.close();
+});
+
 test('a second tab on the same storage is refused with a message', async () => {
   const second = await openGame(context, run.url);
   await second.page.waitForSelector('#message.shown', { timeout: 10000 });
