@@ -16,7 +16,7 @@ const std::string kOther = "unit-b";
 /// A network on a hand-driven clock. Calls made by a test between runFrame()s act as the
 /// game's code would inside the frame last run (after that frame's deliveries).
 class SimulatedAdNetworkTest : public ::testing::Test {
-  protected:
+protected:
     SimulatedAdNetworkTest() {
         trace_.setListener([this](std::string_view text) {
             stamped_.push_back({frame_, std::string(text)});
