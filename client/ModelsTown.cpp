@@ -19,7 +19,6 @@ constexpr Colour kPole{0.25f, 0.27f, 0.3f};
 constexpr Colour kLamp{1.0f, 0.95f, 0.75f};
 constexpr Colour kTrunk{0.4f, 0.27f, 0.15f};
 constexpr Colour kLeaves{0.2f, 0.5f, 0.2f};
-constexpr Colour kAsphalt{0.24f, 0.24f, 0.26f};
 constexpr Colour kMarking{0.95f, 0.95f, 0.9f};
 
 /// Windows (and a door on the ground floor) on one wall facing `out` (unit, horizontal).

@@ -28,7 +28,6 @@ constexpr Rgb kRoad{0.22f, 0.22f, 0.24f};
 constexpr Rgb kGrass{0.25f, 0.55f, 0.25f};
 constexpr Rgb kClient{0.95f, 0.55f, 0.2f};
 constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
-constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 constexpr Rgb kBarrel{0.85f, 0.35f, 0.1f};
 constexpr Rgb kPickupBeacon{1.0f, 0.8f, 0.15f};
 constexpr Rgb kDropBeacon{0.2f, 1.0f, 0.45f};

@@ -27,7 +27,6 @@ constexpr Rgb kRoad{0.2f, 0.2f, 0.22f};
 constexpr Rgb kGrass{0.28f, 0.5f, 0.24f};
 constexpr Rgb kKerb{0.85f, 0.15f, 0.12f};
 constexpr Rgb kLine{0.95f, 0.95f, 0.95f};
-constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 
 constexpr float kRoadWidth = 12;
 /// The barriers on both sides of every straight, this far from its centre line: a run-off

@@ -30,7 +30,6 @@ constexpr Rgb kPillar{0.4f, 0.4f, 0.42f};
 constexpr Rgb kSea{0.08f, 0.28f, 0.55f};
 constexpr Rgb kFinish{0.95f, 0.95f, 0.95f};
 constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
-constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 
 constexpr float kDeckWidth = 12;
 constexpr float kDeckThickness = 1;
