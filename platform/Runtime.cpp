@@ -1,32 +1,11 @@
 #include "platform/Runtime.h"
 
+#include "platform/NullServices.h"
 #include "platform/World.h"
 
 namespace engine {
 
 namespace {
-// What a detached part sees: no time passing, an offline platform, nobody touching.
-class NullApp final : public AppServices {
-public:
-    void openUrl(const std::string&) override {}
-    void quit() override {}
-    bool internetReachable() const override { return false; }
-};
-class NullAds final : public AdSdk {
-public:
-    void addInitializedHandler(SdkInitializedHandler) override {}
-    void setSdkKey(std::string) override {}
-    void setUserId(std::string) override {}
-    void initialize() override {}
-    void subscribe(AdFormat, AdEvent, AdEventHandler) override {}
-    void load(AdFormat, const std::string&) override {}
-    bool isReady(AdFormat, const std::string&) override { return false; }
-    void show(AdFormat, const std::string&) override {}
-    void createView(AdFormat, const std::string&, AdViewPosition) override {}
-    void showView(AdFormat, const std::string&) override {}
-    void hideView(AdFormat, const std::string&) override {}
-    void deliverDueEvents() override {}
-};
 const std::string& noScene() {
     static const std::string none;
     return none;

@@ -1,5 +1,7 @@
 #include "platform/World.h"
 
+#include "platform/NullServices.h"
+
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -21,31 +23,6 @@ World::~World() {
     shutdown();
     unregisterWorld(id_);
 }
-
-namespace {
-// Services that are not plugged in behave as an empty, offline platform.
-class NullApp final : public AppServices {
-public:
-    void openUrl(const std::string&) override {}
-    void quit() override {}
-    bool internetReachable() const override { return false; }
-};
-class NullAds final : public AdSdk {
-public:
-    void addInitializedHandler(SdkInitializedHandler) override {}
-    void setSdkKey(std::string) override {}
-    void setUserId(std::string) override {}
-    void initialize() override {}
-    void subscribe(AdFormat, AdEvent, AdEventHandler) override {}
-    void load(AdFormat, const std::string&) override {}
-    bool isReady(AdFormat, const std::string&) override { return false; }
-    void show(AdFormat, const std::string&) override {}
-    void createView(AdFormat, const std::string&, AdViewPosition) override {}
-    void showView(AdFormat, const std::string&) override {}
-    void hideView(AdFormat, const std::string&) override {}
-    void deliverDueEvents() override {}
-};
-}  // namespace
 
 KeyValueStore& World::scratchStore() {
     // A world without a save folder (unit tests) keeps its values in a scratch folder.
