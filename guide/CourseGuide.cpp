@@ -55,8 +55,11 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
     path_.clear();
     const std::vector<std::pair<int, int>>* links = &c.links;
     if (links->empty()) {
-        lineLinks_.clear();
-        for (int i = 0; i + 1 < int(c.points.size()); ++i) lineLinks_.emplace_back(i, i + 1);
+        if (lineCourse_ != &c) {
+            lineCourse_ = &c;
+            lineLinks_.clear();
+            for (int i = 0; i + 1 < int(c.points.size()); ++i) lineLinks_.emplace_back(i, i + 1);
+        }
         links = &lineLinks_;
     }
     int n = int(c.points.size());
@@ -89,38 +92,77 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
         }
         return best;
     };
-    Vec3 bikeAt, goalAt = goal;
+    Vec3 bikeAt;
     size_t bikeLink = nearest(from, bikeAt);
-    size_t goalLink = haveGoal ? nearest(goal, goalAt) : links->size();
+    // The goal stands still for long stretches: where it joins the graph is kept.
+    bool sameGoal = routes_.course == &c && routes_.haveGoal == haveGoal &&
+                    (!haveGoal || routes_.goal == goal);
+    if (!sameGoal) {
+        routes_.goalAt = goal;
+        routes_.goalLink = haveGoal ? nearest(goal, routes_.goalAt) : links->size();
+    }
+    Vec3 goalAt = routes_.goalAt;
+    size_t goalLink = routes_.goalLink;
 
-    // Nodes: the points, then the bike (n) and the goal (n + 1).
-    size_t count = size_t(n + 2);
+    // The ways on from either end of the bike's street to the goal are searched once while
+    // the bike stays on that street and the goal stays put; each frame only picks the end.
+    if (!sameGoal || routes_.bikeLink != bikeLink) {
+        routes_.course = &c;
+        routes_.haveGoal = haveGoal;
+        routes_.goal = goal;
+        routes_.bikeLink = bikeLink;
+        search(c, *links, goalLink, goalAt, haveGoal, (*links)[bikeLink].first, routes_.viaFirst);
+        search(c, *links, goalLink, goalAt, haveGoal, (*links)[bikeLink].second,
+               routes_.viaSecond);
+    }
+    auto pointOf = [&](int i) { return i == n ? goalAt : c.points[size_t(i)]; };
+    auto cost = [&](const Route& r) {
+        if (r.nodes.empty()) return std::numeric_limits<float>::infinity();
+        return flat(pointOf(r.nodes.front()) - bikeAt).length() + r.length;
+    };
+    float first = cost(routes_.viaFirst), second = cost(routes_.viaSecond);
+    float direct = goalLink == bikeLink ? flat(goalAt - bikeAt).length()
+                                        : std::numeric_limits<float>::infinity();
+    if (std::isinf(first) && std::isinf(second) && std::isinf(direct)) {
+        path_.push_back(from);
+        path_.push_back(goal);
+        return;
+    }
+    path_.push_back(bikeAt);
+    if (direct <= first && direct <= second) {
+        path_.push_back(goalAt);
+        return;
+    }
+    for (int node : (first <= second ? routes_.viaFirst : routes_.viaSecond).nodes)
+        path_.push_back(pointOf(node));
+}
+
+void CourseGuide::search(const GuideCourse& c, const std::vector<std::pair<int, int>>& links,
+                         size_t goalLink, Vec3 goalAt, bool haveGoal, int source, Route& out) {
+    // Nodes: the points, then the goal (n).
+    int n = int(c.points.size());
+    size_t count = size_t(n + 1);
     if (edges_.size() < count) edges_.resize(count);
     for (size_t i = 0; i < count; ++i) edges_[i].clear();
-    auto pointOf = [&](int i) {
-        return i == n ? bikeAt : (i == n + 1 ? goalAt : c.points[size_t(i)]);
-    };
+    auto pointOf = [&](int i) { return i == n ? goalAt : c.points[size_t(i)]; };
     auto join = [&](int a, int b) {
         float d = flat(pointOf(b) - pointOf(a)).length();
         edges_[size_t(a)].emplace_back(b, d);
         edges_[size_t(b)].emplace_back(a, d);
     };
-    for (const auto& [a, b] : *links) join(a, b);
-    join(n, (*links)[bikeLink].first);
-    join(n, (*links)[bikeLink].second);
+    for (const auto& [a, b] : links) join(a, b);
     if (haveGoal) {
-        join(n + 1, (*links)[goalLink].first);
-        join(n + 1, (*links)[goalLink].second);
-        if (goalLink == bikeLink) join(n, n + 1);
+        join(n, links[goalLink].first);
+        join(n, links[goalLink].second);
     } else {
-        join(n + 1, n - 1);  // the line's end is the goal
+        join(n, n - 1);  // the line's end is the goal
     }
 
     constexpr float kFar = std::numeric_limits<float>::max();
     distance_.assign(count, kFar);
     previous_.assign(count, -1);
     done_.assign(count, 0);
-    distance_[size_t(n)] = 0;
+    distance_[size_t(source)] = 0;
     for (size_t round = 0; round < count; ++round) {
         int u = -1;
         for (size_t i = 0; i < count; ++i)
@@ -134,13 +176,11 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
             }
         }
     }
-    if (previous_[size_t(n + 1)] < 0) {
-        path_.push_back(from);
-        path_.push_back(goal);
-        return;
-    }
-    for (int at = n + 1; at >= 0; at = previous_[size_t(at)]) path_.push_back(pointOf(at));
-    std::reverse(path_.begin(), path_.end());
+    out.nodes.clear();
+    out.length = distance_[size_t(n)];
+    if (out.length == kFar) return;
+    for (int at = n; at >= 0; at = previous_[size_t(at)]) out.nodes.push_back(at);
+    std::reverse(out.nodes.begin(), out.nodes.end());
 }
 
 void CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {

@@ -63,6 +63,29 @@ private:
     /// `path_`; round a lap, one whole lap on from `from`.
     void way(const GuideCourse& c, engine::Vec3 from, bool& stop);
     void lapWay(const GuideCourse& c, engine::Vec3 from);
+    /// A way through the graph from one of its points to the goal: the nodes in order (the
+    /// goal last) and its length; no nodes when the goal cannot be reached from there.
+    struct Route {
+        std::vector<int> nodes;
+        float length = 0;
+    };
+    /// The shortest way from point `source` to the goal, the goal joined to the graph at
+    /// `goalLink` (or after the line's last point when there is no goal).
+    void search(const GuideCourse& c, const std::vector<std::pair<int, int>>& links,
+                size_t goalLink, engine::Vec3 goalAt, bool haveGoal, int source, Route& out);
+    /// The ways on from the two ends of the street the bike is on, kept while the bike stays
+    /// on that street and the goal stays where it is.
+    struct Routes {
+        const GuideCourse* course = nullptr;
+        bool haveGoal = false;
+        engine::Vec3 goal;
+        engine::Vec3 goalAt;
+        size_t goalLink = 0;
+        size_t bikeLink = 0;
+        Route viaFirst, viaSecond;
+    };
+    Routes routes_;
+    const GuideCourse* lineCourse_ = nullptr;
     /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
     size_t lapSegment_ = 0;
     float air_ = 0;

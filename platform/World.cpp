@@ -169,9 +169,7 @@ std::vector<GameObject> World::roots() const {
 }
 
 std::vector<GameObject> World::allObjects() const {
-    std::vector<Serial> order;
-    for (Serial s : persistentRoots_) collectDepthFirst(s, order);
-    for (Serial s : sceneRoots_) collectDepthFirst(s, order);
+    const std::vector<Serial>& order = objectsInOrder();
     std::vector<GameObject> out;
     out.reserve(order.size());
     for (Serial s : order) out.emplace_back(s);

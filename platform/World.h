@@ -408,8 +408,8 @@ T& World::addComponent(GameObject object) {
 template <class T>
 std::vector<T*> World::componentsOfType() const {
     std::vector<T*> out;
-    for (GameObject o : allObjects()) {
-        for (auto& c : object(o.serial())->components) {
+    for (Serial s : objectsInOrder()) {
+        for (auto& c : object(s)->components) {
             if (c->is<T>()) out.push_back(static_cast<T*>(c.get()));
         }
     }
