@@ -95,8 +95,8 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
     Vec3 bikeAt;
     size_t bikeLink = nearest(from, bikeAt);
     // The goal stands still for long stretches: where it joins the graph is kept.
-    bool sameGoal = routes_.course == &c && routes_.haveGoal == haveGoal &&
-                    (!haveGoal || routes_.goal == goal);
+    bool sameGoal =
+        routes_.course == &c && routes_.haveGoal == haveGoal && (!haveGoal || routes_.goal == goal);
     if (!sameGoal) {
         routes_.goalAt = goal;
         routes_.goalLink = haveGoal ? nearest(goal, routes_.goalAt) : links->size();
@@ -112,8 +112,7 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
         routes_.goal = goal;
         routes_.bikeLink = bikeLink;
         search(c, *links, goalLink, goalAt, haveGoal, (*links)[bikeLink].first, routes_.viaFirst);
-        search(c, *links, goalLink, goalAt, haveGoal, (*links)[bikeLink].second,
-               routes_.viaSecond);
+        search(c, *links, goalLink, goalAt, haveGoal, (*links)[bikeLink].second, routes_.viaSecond);
     }
     auto pointOf = [&](int i) { return i == n ? goalAt : c.points[size_t(i)]; };
     auto cost = [&](const Route& r) {

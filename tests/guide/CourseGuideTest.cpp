@@ -100,26 +100,26 @@ TEST(CourseGuide, OnAStreetGraphTheWayIsTheShortestFromWhereverTheBikeAndTheGoal
     //   2 --- 5
     //   1 --- 4
     //   0 --- 3
-    r.guide->courses.push_back({r.level,
-                                {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {100, 0, 0}, {100, 0, 100},
-                                 {100, 0, 200}},
-                                {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {0, 3}, {1, 4}, {2, 5}},
-                                false,
-                                {{r.stopAt, true}}});
+    r.guide->courses.push_back(
+        {r.level,
+         {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {100, 0, 0}, {100, 0, 100}, {100, 0, 200}},
+         {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {0, 3}, {1, 4}, {2, 5}},
+         false,
+         {{r.stopAt, true}}});
     // One ride after another, so the guide's kept ways are put to the test as the bike
     // changes streets, rides to the other end of one, and the goal moves.
     struct Case {
         Vec3 goal, bike;
         float remaining;
     } cases[] = {
-        {{100, 0, 150}, {0, 0, 10}, 90 + 100 + 50},    // up to the middle street, across
-        {{100, 0, 150}, {0, 0, 190}, 10 + 100 + 50},   // next street: over the top
-        {{100, 0, 150}, {50, 0, 0}, 50 + 100 + 50},    // along the bottom
-        {{100, 0, 150}, {100, 0, 120}, 30},            // on the goal's own street
-        {{100, 0, 150}, {100, 0, 180}, 30},            // past it, coming back
-        {{0, 0, 50}, {100, 0, 120}, 20 + 100 + 50},    // the goal moved across town
-        {{0, 0, 50}, {100, 0, 180}, 80 + 100 + 50},    // same street, nearer its other end
-        {{0, 0, 150}, {100, 0, 190}, 10 + 100 + 50},   // moved again: over the top
+        {{100, 0, 150}, {0, 0, 10}, 90 + 100 + 50},   // up to the middle street, across
+        {{100, 0, 150}, {0, 0, 190}, 10 + 100 + 50},  // next street: over the top
+        {{100, 0, 150}, {50, 0, 0}, 50 + 100 + 50},   // along the bottom
+        {{100, 0, 150}, {100, 0, 120}, 30},           // on the goal's own street
+        {{100, 0, 150}, {100, 0, 180}, 30},           // past it, coming back
+        {{0, 0, 50}, {100, 0, 120}, 20 + 100 + 50},   // the goal moved across town
+        {{0, 0, 50}, {100, 0, 180}, 80 + 100 + 50},   // same street, nearer its other end
+        {{0, 0, 150}, {100, 0, 190}, 10 + 100 + 50},  // moved again: over the top
     };
     for (const Case& c : cases) {
         r.stopAt.setPosition(c.goal);
