@@ -408,6 +408,13 @@ T& World::addComponent(GameObject object) {
 template <class T>
 std::vector<T*> World::componentsOfType() const {
     std::vector<T*> out;
+    if constexpr (std::is_final_v<T>) {
+        // One class: its own listing, kept up to date as parts come and go.
+        const auto& parts = const_cast<World*>(this)->partsOfType(typeIdOf<T>());
+        out.reserve(parts.size());
+        for (Component* c : parts) out.push_back(static_cast<T*>(c));
+        return out;
+    }
     for (Serial s : objectsInOrder()) {
         for (auto& c : object(s)->components) {
             if (c->is<T>()) out.push_back(static_cast<T*>(c.get()));
