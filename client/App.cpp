@@ -269,7 +269,7 @@ std::string App::screenState() const {
     if (!impl_) return "{}";
     int w, h;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return describeScreen(world_, impl_->ui.hits(), ads_, w, h);
+    return describeScreen(world_, impl_->ui.hits(), impl_->ui.layout(), ads_, w, h);
 }
 
 }  // namespace client

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/Control.h"
+
 namespace client {
 
 namespace {
@@ -26,7 +28,7 @@ void quoted(std::ostringstream& out, const std::string& text) {
 }  // namespace
 
 std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
-                           const AdOverlay& ads, int width, int height) {
+                           const ui::Layout& layout, const AdOverlay& ads, int width, int height) {
     std::ostringstream out;
     out << "{\"scene\":";
     quoted(out, world.activeSceneName());
@@ -67,12 +69,44 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
                     out << ",\"arg\":" << std::get<int>(args.front());
             }
         }
+        if (const engine::Control* c = h.object.get<engine::Control>().get()) {
+            // A riding control: what holding it does, as its icon tells the player.
+            out << ",\"axis\":";
+            quoted(out, c->axis);
+            out << ",\"value\":" << c->value << ",\"held\":" << (c->held() ? "true" : "false");
+        }
         if (const engine::TextLabel* t = h.object.get<engine::TextLabel>().get()) {
             out << ",\"text\":";
             quoted(out, t->text);
         }
         out << ",\"x\":" << h.x << ",\"y\":" << (float(height) - h.y - h.h) << ",\"w\":" << h.w
             << ",\"h\":" << h.h << "}";
+    }
+    out << "],\"drawn\":[";
+    first = true;
+    for (int index : layout.drawOrder()) {
+        const ui::Element& e = layout.elements()[size_t(index)];
+        const engine::GameObject& o = e.object;
+        if (!o.exists()) continue;
+        if (!first) out << ',';
+        first = false;
+        out << "{\"name\":";
+        quoted(out, o.name());
+        out << ",\"kind\":\"" << ui::toString(e.kind) << '"';
+        if (const engine::TextLabel* t = o.get<engine::TextLabel>().get();
+            t && t->enabled && e.text.lines > 0) {
+            out << ",\"text\":";
+            quoted(out, t->text);
+        }
+        if (const engine::Visual* v = o.get<engine::Visual>().get(); v && !v->icon.empty()) {
+            out << ",\"icon\":";
+            quoted(out, v->icon);
+            // The pointer is drawn turned by the object's own rotation (clockwise on screen
+            // for a turn about z that is negative).
+            if (v->icon == "arrow") out << ",\"angle\":" << -o.eulerAngles().z;
+        }
+        out << ",\"x\":" << e.rect.x << ",\"y\":" << e.rect.y << ",\"w\":" << e.rect.w
+            << ",\"h\":" << e.rect.h << "}";
     }
     out << "]}";
     return out.str();

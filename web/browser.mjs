@@ -86,6 +86,14 @@ export class Game {
     return this.page.evaluate(() => (window.pillion ? window.pillion.state() : null));
   }
 
+  /// The screen state once the next animation frame has run (the game's frame comes first:
+  /// it asked for that frame before this did).
+  frameState() {
+    return this.page.evaluate(() => new Promise((ok) => {
+      requestAnimationFrame(() => ok(window.pillion ? window.pillion.state() : null));
+    }));
+  }
+
   read(key, fallback) {
     return this.page.evaluate(([k, f]) => window.pillion.read(k, f), [key, fallback]);
   }

@@ -113,15 +113,18 @@ document.addEventListener('pointerup', function (e) {
 
 window.pillion = {
   /// What the screen shows: the scene, the ad on screen, the player's body, the tappable
-  /// rectangles in CSS pixels, and whether progress is on its way to storage.
+  /// rectangles (`ui`) and everything the UI drew (`drawn`: texts as shown, icons, the
+  /// guidance arrow's angle) in CSS pixels, and whether progress is on its way to storage.
   state: function () {
     var page = Module.pillionPage;
     if (!page.loop) return null;
     var s = JSON.parse(UTF8ToString(Module._pillion_page_state(page.loop)));
     var ratio = s.width / Math.max(1, Module.canvas.clientWidth);
-    s.ui.forEach(function (r) {
+    var toCss = function (r) {
       r.x /= ratio; r.y /= ratio; r.w /= ratio; r.h /= ratio;
-    });
+    };
+    s.ui.forEach(toCss);
+    (s.drawn || []).forEach(toCss);
     s.saving = page.saving;
     s.saves = page.saves;
     s.ticks = page.ticks;

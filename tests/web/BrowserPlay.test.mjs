@@ -1,6 +1,8 @@
 // The browser build played in Chromium on a phone-sized touch screen: through the menus into
 // a career level, riding by touch, a reward unlock kept over a reload, the page's visibility
-// as the app's background and foreground, one tab at a time, a corrupt stored file.
+// as the app's background and foreground, one tab at a time, a corrupt stored file, and a
+// whole career level played from the splash screen to its complete panel by a rider that
+// sees only the screen and moves only fingers.
 //   node tests/web/BrowserPlay.test.mjs BUILD-WEB-FOLDER
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -8,6 +10,7 @@ import { join } from 'node:path';
 import { test, after, before } from 'node:test';
 
 import { Game, openGame, phone, start } from '../../web/browser.mjs';
+import { Fingers, TouchRider } from '../../web/rider.mjs';
 
 const dir = process.argv[2] || 'build-web';
 if (!existsSync(join(dir, 'index.html'))) {
@@ -148,4 +151,91 @@ test('a corrupt stored file is set aside and the game still starts', async () =>
   assert.match(since, /corrupt/);
   const files = await game.page.evaluate(() => FS.readdir('/pillion'));
   assert.ok(files.some((f) => f.includes('corrupt')), files.join(' '));
+});
+
+/// From the splash screen to the career's level selection, tapping as a player does.
+async function toCareerLevels(g) {
+  await g.scene('Splash', 20);
+  await g.scene('MainMenu');
+  await g.tap('Play');
+  await g.closeAd();
+  await g.scene('PlayerSelection');
+  await g.tap('Play');
+  await g.closeAd();
+  await g.scene('ModeSelection');
+  await g.tap('CareerMode');
+  await g.closeAd();
+  await g.scene('LevelSelection');
+}
+
+/// Whether the level tile `n` (1-based, as its label reads) shows its lock.
+function lockedTile(s, n) {
+  const tile = s.drawn.find((d) => d.name === `Level${n}`);
+  return s.drawn.some((d) => d.name === 'Locked' && d.x === tile.x && d.y === tile.y);
+}
+
+// The quickest career level with a passenger (LEVEL 2: about a minute of game time, the
+// phone call's cut-scene included); the one level quicker than it has no passenger, no call
+// and no turn. Game time runs with the real clock, so this test lasts as long as the ride.
+test('a whole career level by touch: phone call, two thumbs, the complete panel, progress kept', async () => {
+  await context.close();  // the other tab would share the machine's time with this ride
+  const phoneContext = await run.browser.newContext(phone);
+  const g = await openGame(phoneContext, run.url);
+  await toCareerLevels(g);
+  let s = await g.state();
+  assert.ok(lockedTile(s, 2));
+  // The reward button opens the next locked level, whether or not its ad is watched.
+  const reward = s.ui.find((u) => u.op === 'rewardunlock' && u.interactable);
+  await g.tap('rewardunlock', reward.arg);
+  await g.until('the level unlocked', (st) => !lockedTile(st, 2), 10);
+  await g.closeAd();
+  await g.tap('PlayLevel', 1);
+  await g.closeAd();
+  await g.scene('Difficulty');
+  await g.tap('difficultybtn');
+  await g.closeAd();
+  await g.scene('GamePlay');
+  await g.closeAd();
+
+  const fingers = await new Fingers(g.page).open();
+  const rider = new TouchRider(fingers, 'career');
+  const first = await g.state();
+  let bothThumbs = 0;  // frames drawn with the throttle and a steering control pressed at once
+  const end = Date.now() + 240 * 1000;
+  for (;;) {
+    s = await g.frameState();
+    if (s.drawn.some((d) => d.name === 'LevelComplete')) break;
+    assert.ok(!s.drawn.some((d) => d.name === 'LevelFailed'), 'the level failed');
+    assert.ok(Date.now() < end, `the ride did not end; last taps ${rider.taps.join(' ')}, ` +
+              `screen ${JSON.stringify(s.drawn.filter((d) => d.text || d.icon))}`);
+    if (s.ad) {
+      // A full-screen ad lets go of every control; the rider taps it away first.
+      await rider.release();
+      await g.closeAd();
+      continue;
+    }
+    const pressed = s.ui.filter((u) => u.held).map((u) => u.axis);
+    if (pressed.includes('throttle') && pressed.includes('steer')) bothThumbs++;
+    await rider.act(s);
+  }
+  await rider.release();
+  await fingers.close();
+  assert.ok(rider.taps.includes('mobilebutton'), rider.taps.join(' '));
+  assert.ok(rider.taps.includes('timeresume'), rider.taps.join(' '));
+  assert.ok(bothThumbs > 0, 'never throttle and steering at once');
+  const d = Math.hypot(s.player.x - first.player.x, s.player.z - first.player.z);
+  assert.ok(d > 50, `the bike moved ${d.toFixed(1)} m`);
+
+  // The complete panel's NEXT goes on to the level selection with the next level open.
+  await g.closeAd();
+  const saves = (await g.state()).saves;
+  await g.tap('next');
+  await g.scene('LevelSelection');
+  await g.until('the progress stored', (st) => !st.saving && st.saves > saves && !lockedTile(st, 3), 20);
+  assert.equal(await g.read('UnlockedLevel', 1), 3);
+  assert.equal(await g.read('Selectedlevel', 0), 2);
+  await g.page.reload();
+  await g.scene('Splash', 20);
+  assert.equal(await g.read('UnlockedLevel', 1), 3);
+  await phoneContext.close();
 });
