@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -37,18 +38,31 @@ bool writePpm(const std::string& path, int w, int h) {
     return bool(out);
 }
 
+/// CPU seconds the whole process has used, all its threads (the driver's raster threads too):
+/// what a frame costs, whatever else the machine runs.
+double processCpu() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 /// The time to the first frame on screen and the drawing rate after a warm-up.
 class FrameTiming {
 public:
     using Clock = std::chrono::steady_clock;
     void start() { start_ = Clock::now(); }
+    int draws() const { return draws_; }
     void drawn() {
         Clock::time_point now = Clock::now();
         ++draws_;
         if (draws_ == 1) first_ = now;
-        if (draws_ == kWarmUp) warm_ = now;
+        if (draws_ == kWarmUp) {
+            warm_ = now;
+            warmCpu_ = processCpu();
+        }
         if (draws_ > kWarmUp) worst_ = std::max(worst_, now - last_);
         last_ = now;
+        lastCpu_ = processCpu();
     }
     void report(std::ostream& out) const {
         using Ms = std::chrono::duration<double, std::milli>;
@@ -56,7 +70,8 @@ public:
         if (draws_ > kWarmUp) {
             double seconds = std::chrono::duration<double>(last_ - warm_).count();
             out << "fps " << double(draws_ - kWarmUp) / seconds << " over " << draws_ - kWarmUp
-                << " frames, worst frame " << Ms(worst_).count() << " ms\n";
+                << " frames, worst frame " << Ms(worst_).count() << " ms, cpu "
+                << (lastCpu_ - warmCpu_) * 1000 / double(draws_ - kWarmUp) << " ms a frame\n";
         }
     }
 
@@ -64,6 +79,7 @@ private:
     static constexpr int kWarmUp = 30;
     Clock::time_point start_, first_, warm_, last_;
     Clock::duration worst_{};
+    double warmCpu_ = 0, lastCpu_ = 0;
     int draws_ = 0;
 };
 
@@ -102,9 +118,25 @@ struct App::Impl {
     int swapsTimed = 0;
     double swapSeconds = 0;
 
-    // The offscreen driver never waits for a frame to be shown: unfinished frames pile up in
-    // the driver (its memory grows by the frame) unless each is finished before the swap.
+    // The offscreen driver never waits for a frame to be shown: unfinished frames would pile
+    // up in the driver (its memory growing by the frame). One frame is let run: it is
+    // rasterised while the next one is prepared, and waited for once that one is handed over.
     bool offscreen = false;
+    GLsync inFlight = nullptr;
+    /// After a swap under the offscreen driver: waits for the frame before, or for this one
+    /// (the first frame, the last).
+    void throttle(bool wholly) {
+        GLsync before = inFlight;
+        inFlight = nullptr;
+        if (wholly) {
+            glFinish();
+        } else {
+            inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            if (before) glClientWaitSync(before, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        }
+        if (before) glDeleteSync(before);
+    }
+    static constexpr GLuint64 kWaitNs = 2'000'000'000;
     FrameTiming timing;
     std::vector<Uint8> rideKeys;
     bool vsync() const { return swapInterval && swapsTimed >= 30 && swapSeconds / 30 > 0.004; }
@@ -159,7 +191,7 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     // Measuring the frame rate draws as fast as it can.
     a.swapInterval = SDL_GL_SetSwapInterval(options_.reportFps ? 0 : 1) == 0 && !options_.reportFps;
     std::string error;
-    if (!a.renderer.init(options_.fontPath, &error) || !a.ui.init(options_.fontPath, &error)) {
+    if (!a.renderer.init(&error) || !a.ui.init(options_.fontPath, &error)) {
         err << "pillion: " << error << "\n";
         return false;
     }
@@ -243,16 +275,16 @@ bool App::iterate() {
             failure_ = "cannot write the screenshot " + options_.screenshot;
         a.running = false;
     }
-    if (a.offscreen) glFinish();
     Uint64 beforeSwap = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(a.window);
-    a.timing.drawn();
-    if (!a.running && options_.reportFps) a.timing.report(std::cout);
     if (a.swapsTimed < 30) {
         a.swapSeconds += double(SDL_GetPerformanceCounter() - beforeSwap) /
                          double(SDL_GetPerformanceFrequency());
         ++a.swapsTimed;
     }
+    if (a.offscreen) a.throttle(a.timing.draws() == 0 || !a.running);
+    a.timing.drawn();
+    if (!a.running && options_.reportFps) a.timing.report(std::cout);
 #ifndef __EMSCRIPTEN__  // a page's animation frames pace its loop; a sleep would only spin
     if (!a.vsync() && !options_.reportFps) {
         // Nothing paces the loop: sleep until the next frame is due.

@@ -35,14 +35,18 @@ constexpr Chord kChords[4] = {{110.0f, {220.0f, 261.63f, 329.63f}},
 
 }  // namespace
 
-Mixer::Mixer(int rate) : rate_(rate > 0 ? rate : 48000) {
+Mixer::Mixer(int rate) : Mixer(rate, MusicLater{}) {
     renderMusic();
 }
 
+Mixer::Mixer(int rate, MusicLater) : rate_(rate > 0 ? rate : 48000) {
+    music_.assign(size_t(4 * kBeat * kBars * rate_) * 2, 0);
+}
+
 void Mixer::renderMusic() {
+    if (musicReady_.load(std::memory_order_acquire)) return;
     const double bar = 4 * kBeat;
-    const size_t frames = size_t(bar * kBars * rate_);
-    music_.assign(frames * 2, 0);
+    const size_t frames = music_.size() / 2;
     uint32_t seed = 12345;
     auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -117,6 +121,7 @@ void Mixer::renderMusic() {
     for (float s : music_) peak = std::max(peak, std::abs(s));
     if (peak > 0)
         for (float& s : music_) s *= 0.45f / peak;
+    musicReady_.store(true, std::memory_order_release);
 }
 
 void Mixer::play(Shot shot, uint64_t id, float gain) {
@@ -220,6 +225,8 @@ float Mixer::shotSample(Running& r) {
 void Mixer::render(float* out, int frames) {
     const float dt = 1.0f / float(rate_);
     const float listener = std::clamp(state_.listener, 0.0f, 1.0f);
+    const bool music = musicReady_.load(std::memory_order_acquire);
+    const float musicEase = 1 - std::exp(-dt / 0.05f);
     for (int f = 0; f < frames; ++f) {
         float game = 0;
         for (int i = 0; i < kVoices; ++i)
@@ -233,10 +240,10 @@ void Mixer::render(float* out, int frames) {
             game += shotSample(r);
             if (r.shot != Shot::None) r.t += dt;
         }
-        float k = 1 - std::exp(-dt / 0.05f);
-        musicGain_ += k * ((state_.music ? 0.7f : 0) - musicGain_);
         float l = game * 0.35f, rr = l;
-        if (!music_.empty()) {
+        if (music) {
+            // Faded in from the first sample it plays.
+            musicGain_ += musicEase * ((state_.music ? 0.7f : 0) - musicGain_);
             l += music_[musicAt_] * musicGain_;
             rr += music_[musicAt_ + 1] * musicGain_;
             musicAt_ += 2;

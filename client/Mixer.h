@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,14 @@ public:
     };
 
     explicit Mixer(int rate = 48000);
+    /// Asks for a mixer whose soundtrack is rendered later by `renderMusic()`, perhaps on
+    /// another thread while this one plays: until then it plays without the music.
+    struct MusicLater {};
+    Mixer(int rate, MusicLater);
+    /// Renders the soundtrack into the storage the constructor set aside (allocating
+    /// nothing) and lets `render` play it from its start. Once only; safe beside `render`
+    /// on another thread.
+    void renderMusic();
 
     void set(const State& state) { state_ = state; }
     /// Starts a clip from its beginning on a free channel; `id` names its source, so the
@@ -66,14 +75,13 @@ private:
     };
     float loopSample(int i, const LoopVoice& v, float dt);
     float shotSample(Running& r);
-    void renderMusic();
-
     int rate_;
     State state_;
     std::array<Running, 4> shots_{};
     std::array<Osc, kVoices> osc_{};
     uint32_t noise_ = 22222;
     std::vector<float> music_;  // one loop of the soundtrack, stereo
+    std::atomic<bool> musicReady_{false};
     size_t musicAt_ = 0;
     float musicGain_ = 0, limiter_ = 1;
 };

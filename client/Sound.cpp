@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "client/Mixer.h"
@@ -77,6 +78,9 @@ float revsOf(const engine::World& world, engine::GameObject source, RevFields& c
 struct Sound::Impl {
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<Mixer> mixer;
+    // Renders the soundtrack while the game starts (some 50 ms of arithmetic that the first
+    // frame need not wait for); the game's own sounds play meanwhile.
+    std::thread music;
     struct Shot {
         const engine::AudioSource* source;
         engine::Serial object;
@@ -97,6 +101,7 @@ struct Sound::Impl {
 Sound::Sound() : impl_(std::make_unique<Impl>()) {}
 
 Sound::~Sound() {
+    if (impl_->music.joinable()) impl_->music.join();
     if (impl_->device) SDL_CloseAudioDevice(impl_->device);
 }
 
@@ -111,7 +116,12 @@ bool Sound::open() {
     want.userdata = impl_.get();
     impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!impl_->device) return false;
-    impl_->mixer = std::make_unique<Mixer>(have.freq);
+    impl_->mixer = std::make_unique<Mixer>(have.freq, Mixer::MusicLater{});
+#ifdef __EMSCRIPTEN__  // the page has no threads
+    impl_->mixer->renderMusic();
+#else
+    impl_->music = std::thread([mixer = impl_->mixer.get()] { mixer->renderMusic(); });
+#endif
     SDL_PauseAudioDevice(impl_->device, 0);
     return true;
 }

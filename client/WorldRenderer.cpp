@@ -97,12 +97,65 @@ engine::GameObject movingAncestor(engine::GameObject o) {
 
 }  // namespace
 
+/// The sky's dome: rings of directions from below the horizon (where the ground meets the
+/// haze) to the zenith, closest where the gradient turns; the sun's patch round its disc.
+struct SkyDome {
+    static constexpr int kSegments = 48;
+    static constexpr float kRings[] = {-10, -5, -2, 0,  2,  4,  6,  8,  10, 12, 14, 16,
+                                       18,  20, 22, 24, 26, 28, 30, 34, 38, 42, 46, 50,
+                                       54,  58, 62, 66, 70, 74, 78, 82, 86, 90};
+    static constexpr float kSunPatch = 15;  // degrees from the sun's centre to its patch's sides
+    std::vector<float> directions;
+    std::vector<uint16_t> indices;
+    std::array<Vec3, 4> sun;
+
+    explicit SkyDome(Vec3 sunDir) {
+        const int rings = int(std::size(kRings));
+        for (int i = 0; i < rings; ++i)
+            for (int j = 0; j <= kSegments; ++j) {
+                float e = kRings[i] / kDeg, a = 6.2831853f * float(j) / kSegments;
+                directions.insert(directions.end(), {std::cos(e) * std::sin(a), std::sin(e),
+                                                     std::cos(e) * std::cos(a)});
+            }
+        for (int i = 0; i + 1 < rings; ++i)
+            for (int j = 0; j < kSegments; ++j) {
+                auto at = [&](int ring, int seg) { return uint16_t(ring * (kSegments + 1) + seg); };
+                indices.insert(indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j),
+                                               at(i + 1, j + 1), at(i + 1, j)});
+            }
+        Vec3 u = Vec3{sunDir.z, 0, -sunDir.x};
+        u = u / u.length();
+        Vec3 v = Vec3{sunDir.y * u.z, sunDir.z * u.x - sunDir.x * u.z, -sunDir.y * u.x};
+        float t = std::tan(kSunPatch / kDeg);
+        sun = {sunDir - u * t - v * t, sunDir + u * t - v * t, sunDir - u * t + v * t,
+               sunDir + u * t + v * t};
+    }
+};
+
+/// Whether any of a convex patch of directions can show under a view-projection: not when
+/// all its corners lie behind the camera or beyond one side of the screen.
+bool patchInView(const Mat4& turn, const std::array<Vec3, 4>& corners) {
+    int out[5] = {0, 0, 0, 0, 0};
+    for (Vec3 d : corners) {
+        const auto& m = turn.m;
+        float x = m[0] * d.x + m[4] * d.y + m[8] * d.z, y = m[1] * d.x + m[5] * d.y + m[9] * d.z,
+              w = m[3] * d.x + m[7] * d.y + m[11] * d.z;
+        out[0] += w <= 0, out[1] += x > w, out[2] += -x > w, out[3] += y > w, out[4] += -y > w;
+    }
+    for (int n : out)
+        if (n == 4) return false;
+    return true;
+}
+
 struct WorldRenderer::Impl {
-    GLuint program = 0, sky = 0;
+    GLuint program = 0, sky = 0, sun = 0;
     GLint uViewProj = -1, uModel = -1, uCamera = -1, uSun = -1, uTime = -1, uRim = -1, uWater = -1,
           uFogColor = -1, uFog = -1;
-    GLint sForward = -1, sRight = -1, sUp = -1, sSun = -1, sHorizon = -1, sZenith = -1;
-    GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0;
+    GLint skyTurn = -1, sunTurn = -1;
+    GLsizei skyCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0, skyIbo = 0,
+           sunVao = 0, sunVbo = 0;
+    std::array<Vec3, 4> sunPatch;
     std::vector<Vertex> geometry, dynamic;
     std::vector<uint32_t> indices;
     std::vector<DrawItem> items;
@@ -126,14 +179,23 @@ bool WorldRenderer::init(std::string* error) {
     Impl& r = *impl_;
     r.program = link(shaders::kWorldVs, shaders::kWorldFs, error);
     r.sky = link(shaders::kSkyVs, shaders::kSkyFs, error);
-    if (!r.program || !r.sky) return false;
+    r.sun = link(shaders::kSunVs, shaders::kSunFs, error);
+    if (!r.program || !r.sky || !r.sun) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(r.program, n); };
     r.uViewProj = u("uViewProj"), r.uModel = u("uModel"), r.uCamera = u("uCamera");
     r.uSun = u("uSun"), r.uTime = u("uTime"), r.uRim = u("uRim"), r.uWater = u("uWater");
     r.uFogColor = u("uFogColor"), r.uFog = u("uFog");
-    auto s = [&](const char* n) { return glGetUniformLocation(r.sky, n); };
-    r.sForward = s("uForward"), r.sRight = s("uRight"), r.sUp = s("uUp"), r.sSun = s("uSun");
-    r.sHorizon = s("uHorizon"), r.sZenith = s("uZenith");
+    // The sky's colours stay as set here.
+    Vec3 sun = sunDirection();
+    for (GLuint p : {r.sky, r.sun}) {
+        glUseProgram(p);
+        glUniform3f(glGetUniformLocation(p, "uSun"), sun.x, sun.y, sun.z);
+        glUniform3f(glGetUniformLocation(p, "uHorizon"), kHorizon.x, kHorizon.y, kHorizon.z);
+        glUniform3f(glGetUniformLocation(p, "uZenith"), kZenith.x, kZenith.y, kZenith.z);
+    }
+    glUseProgram(0);
+    r.skyTurn = glGetUniformLocation(r.sky, "uViewProj");
+    r.sunTurn = glGetUniformLocation(r.sun, "uViewProj");
 
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
@@ -152,14 +214,28 @@ bool WorldRenderer::init(std::string* error) {
     r.dynamic.reserve(kDynamicCapacity);
     r.items.reserve(4096);
 
-    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    SkyDome dome(sun);
+    r.skyCount = GLsizei(dome.indices.size());
+    r.sunPatch = dome.sun;
     glGenVertexArrays(1, &r.skyVao);
     glGenBuffers(1, &r.skyVbo);
+    glGenBuffers(1, &r.skyIbo);
     glBindVertexArray(r.skyVao);
     glBindBuffer(GL_ARRAY_BUFFER, r.skyVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dome.directions.size() * sizeof(float)),
+                 dome.directions.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(dome.indices.size() * sizeof(uint16_t)),
+                 dome.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenVertexArrays(1, &r.sunVao);
+    glGenBuffers(1, &r.sunVbo);
+    glBindVertexArray(r.sunVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.sunVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vec3) * 4, dome.sun.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glBindVertexArray(0);
     return true;
 }
@@ -378,8 +454,8 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     CameraPose cam = r.camera(dt);
 
     float aspect = float(width) / float(std::max(height, 1));
-    Mat4 viewProj = Mat4::perspective(cam.fieldOfView, aspect, kNear, kFar) *
-                    Mat4::view(cam.rotation, cam.position);
+    Mat4 projection = Mat4::perspective(cam.fieldOfView, aspect, kNear, kFar);
+    Mat4 viewProj = projection * Mat4::view(cam.rotation, cam.position);
     Frustum frustum(viewProj);
     r.collect(frustum, cam.position);
 
@@ -409,20 +485,19 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     int pass = -1, decal = 0, water = -1;
     float rim = -1;
     auto drawSky = [&] {
-        glUseProgram(r.sky);
-        float t = std::tan(cam.fieldOfView * 0.5f / kDeg);
-        Vec3 f = cam.rotation.rotate({0, 0, 1}), rt = cam.rotation.rotate({1, 0, 0}) * (t * aspect),
-             up = cam.rotation.rotate({0, 1, 0}) * t;
-        glUniform3f(r.sForward, f.x, f.y, f.z);
-        glUniform3f(r.sRight, rt.x, rt.y, rt.z);
-        glUniform3f(r.sUp, up.x, up.y, up.z);
-        glUniform3f(r.sSun, sun.x, sun.y, sun.z);
-        glUniform3f(r.sHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
-        glUniform3f(r.sZenith, kZenith.x, kZenith.y, kZenith.z);
+        Mat4 turn = projection * Mat4::view(cam.rotation, {});
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
+        glUseProgram(r.sky);
+        glUniformMatrix4fv(r.skyTurn, 1, GL_FALSE, turn.m.data());
         glBindVertexArray(r.skyVao);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDrawElements(GL_TRIANGLES, r.skyCount, GL_UNSIGNED_SHORT, nullptr);
+        if (patchInView(turn, r.sunPatch)) {
+            glUseProgram(r.sun);
+            glUniformMatrix4fv(r.sunTurn, 1, GL_FALSE, turn.m.data());
+            glBindVertexArray(r.sunVao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         glUseProgram(r.program);
         glBindVertexArray(r.vao);
     };
