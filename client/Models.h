@@ -72,6 +72,9 @@ struct ModelPart {
     float detailDistance = 0;
     /// 0 solid; higher layers lie on lower ones (road markings on a road on the ground).
     int decal = 0;
+    /// A box wholly inside this part's opaque geometry, which stands round it on every side
+    /// but the bottom (a block's buildings): what lies behind it is hidden. Empty if none.
+    Bounds solid;
 };
 
 /// What a model is made from: the Visual's extent and colour, the object's position (for

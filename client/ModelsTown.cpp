@@ -88,11 +88,13 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
     // Two by two buildings when the block is large, each its own height and tint.
     int n = w > 50 ? 2 : 1;
     float bw = w / float(n), bd = d / float(n);
+    float lowest = h;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             uint32_t hs = seed >> (i * 2 + j * 4);
             float bh = h * (0.62f + 0.38f * float(hs % 7) / 6.0f);
             if (i == 0 && j == 0) bh = h;
+            lowest = std::min(lowest, bh);
             float tint = 0.85f + 0.3f * float((hs >> 3) % 5) / 4.0f;
             Colour wall{std::min(1.0f, p.colour.r * tint), std::min(1.0f, p.colour.g * tint),
                         std::min(1.0f, p.colour.b * tint * 0.95f)};
@@ -119,6 +121,9 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
             }
         }
     }
+    // The buildings fill the footprint to the lowest one's roof.
+    part.solid.add({-w / 2, ground, -d / 2});
+    part.solid.add({w / 2, ground + lowest, d / 2});
     // Lamps and trees along the four kerbs.
     for (int side = 0; side < 4; ++side) {
         Vec3 out = side == 0   ? Vec3{1, 0, 0}

@@ -23,6 +23,8 @@ struct PartRange {
 struct Model {
     std::vector<PartRange> parts;
     Bounds bounds;
+    /// A solid box inside it that hides what lies behind (see ModelPart::solid); may be empty.
+    Bounds solid;
     /// Vehicles and people get a rim of sky light so that dark paint reads on dark ground.
     bool rim = false;
 };

@@ -10,6 +10,7 @@
 #include "client/ChaseCamera.h"
 #include "client/Effects.h"
 #include "client/Mat4.h"
+#include "client/Occlusion.h"
 #include "client/SceneView.h"
 #include "client/WorldShaders.h"
 
@@ -162,12 +163,13 @@ struct WorldRenderer::Impl {
     SceneView view;
     SceneQuery query;
     ChaseCamera chase;
+    Occlusion occlusion;
     Effects effects;
     double lastTime = -1;
     std::string lastScene;
 
     CameraPose camera(float dt);
-    void collect(const Frustum& frustum, Vec3 eye);
+    void collect(const Frustum& frustum, Vec3 eye, const Mat4& viewMatrix, const Mat4& projection);
     void shadows();
     Mat4 baseOf(Entry& e);
 };
@@ -319,7 +321,8 @@ Mat4 WorldRenderer::Impl::baseOf(Entry& e) {
     return Mat4::pose(o.rotation(), o.position());
 }
 
-void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye) {
+void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& viewMatrix,
+                                  const Mat4& projection) {
     items.clear();
     const Vec3 rake = Vec3{0, 0.93f, -0.36f};
     // A landmark stands in for the block it is placed on.
@@ -336,16 +339,34 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye) {
                 return true;
         return false;
     };
+    auto drawn = [&](const Entry& e) {
+        return e.object.activeInHierarchy() &&
+               !(e.kind == ModelKind::Building && landmarkCount > 0 && replaced(e)) &&
+               !view.models()[size_t(e.model)].parts.empty();
+    };
+    // The blocks in view, as the solid boxes their buildings fill: what stands wholly behind
+    // them is not sent to be drawn.
+    occlusion.begin(viewMatrix, projection, kNear);
     for (Entry& e : view.entries()) {
-        if (!e.object.activeInHierarchy()) continue;
-        if (e.kind == ModelKind::Building && landmarkCount > 0 && replaced(e)) continue;
         const Model& model = view.models()[size_t(e.model)];
-        if (model.parts.empty()) continue;
+        if (model.solid.empty() || !drawn(e)) continue;
+        Mat4 base = baseOf(e);
+        Vec3 centre = base.point(model.bounds.centre());
+        float radius = model.bounds.radius();
+        if ((centre - eye).length() - radius > kFogEnd || !frustum.sees(centre, radius)) continue;
+        occlusion.addOccluder(base, model.solid.min, model.solid.max);
+    }
+    for (Entry& e : view.entries()) {
+        if (!drawn(e)) continue;
+        const Model& model = view.models()[size_t(e.model)];
         Mat4 base = baseOf(e);
         Vec3 centre = base.point(model.bounds.centre());
         float radius = model.bounds.radius();
         float distance = (centre - eye).length() - radius;
         if (distance > kFogEnd || !frustum.sees(centre, radius)) continue;
+        // What moves (bodies, people) is few and swings its parts about: always drawn.
+        bool still = e.body < 0 && e.kind != ModelKind::Person;
+        if (still && occlusion.hidden(base, model.bounds.min, model.bounds.max)) continue;
         const BodyMotion* body = e.body >= 0 ? &view.bodies()[size_t(e.body)] : nullptr;
         bool calling =
             e.animator && e.animator->hasParameter("Call") && e.animator->getBool("Call");
@@ -457,7 +478,7 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     Mat4 projection = Mat4::perspective(cam.fieldOfView, aspect, kNear, kFar);
     Mat4 viewProj = projection * Mat4::view(cam.rotation, cam.position);
     Frustum frustum(viewProj);
-    r.collect(frustum, cam.position);
+    r.collect(frustum, cam.position, Mat4::view(cam.rotation, cam.position), projection);
 
     r.effects.update(dt, r.view, cam.position);
 
