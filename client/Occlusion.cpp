@@ -18,8 +18,11 @@ struct Face {
     int axis;
     float sign;
 };
-constexpr Face kFaces[5] = {{{0, 4, 6, 2}, 0, -1}, {{1, 3, 7, 5}, 0, 1}, {{2, 6, 7, 3}, 1, 1},
-                            {{0, 2, 3, 1}, 2, -1}, {{4, 5, 7, 6}, 2, 1}};
+constexpr Face kFaces[5] = {{{0, 4, 6, 2}, 0, -1},
+                            {{1, 3, 7, 5}, 0, 1},
+                            {{2, 6, 7, 3}, 1, 1},
+                            {{0, 2, 3, 1}, 2, -1},
+                            {{4, 5, 7, 6}, 2, 1}};
 
 }  // namespace
 
@@ -50,8 +53,8 @@ void Occlusion::addOccluder(const Mat4& pose, Vec3 min, Vec3 max) {
 }
 
 void Occlusion::face(const std::array<Vec3, 8>& c, const int (&quad)[4], Vec3 normal) {
-    // Points p of the face's plane have engine::dot(normal, p) == plane; the camera (the origin) sees
-    // the face's outer side only when the plane passes in front of it.
+    // Points p of the face's plane have engine::dot(normal, p) == plane; the camera (the origin)
+    // sees the face's outer side only when the plane passes in front of it.
     float plane = engine::dot(normal, c[size_t(quad[0])]);
     if (!(plane < 0)) return;
     // The part ahead of the near plane.
@@ -60,7 +63,8 @@ void Occlusion::face(const std::array<Vec3, 8>& c, const int (&quad)[4], Vec3 no
     for (int i = 0; i < 4; ++i) {
         Vec3 a = c[size_t(quad[i])], b = c[size_t(quad[(i + 1) % 4])];
         if (a.z >= near_) poly[n++] = a;
-        if ((a.z >= near_) != (b.z >= near_)) poly[n++] = a + (b - a) * ((near_ - a.z) / (b.z - a.z));
+        if ((a.z >= near_) != (b.z >= near_))
+            poly[n++] = a + (b - a) * ((near_ - a.z) / (b.z - a.z));
     }
     if (n < 3) return;
     float px[8], py[8];
@@ -104,8 +108,8 @@ void Occlusion::face(const std::array<Vec3, 8>& c, const int (&quad)[4], Vec3 no
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             auto corner = [&](int cx, int cy) { return at[size_t(cy * (kWidth + 1) + cx)]; };
-            float z = std::max({corner(x, y), corner(x + 1, y), corner(x, y + 1),
-                                corner(x + 1, y + 1)});
+            float z =
+                std::max({corner(x, y), corner(x + 1, y), corner(x, y + 1), corner(x + 1, y + 1)});
             float& cell = depth_[size_t(y * kWidth + x)];
             if (z < cell) {
                 cell = z;

@@ -21,30 +21,35 @@ const char* kVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aText;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vText;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vText = aText;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 })";
-const char* kFs = R"(#version 300 es
+// Glyphs take their coverage from the font atlas; everything else is flat colour, drawn by
+// a shader of its own so that its pixels (most of the UI's) sample no texture.
+const char* kTextFs = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in float vText;
 uniform sampler2D uFont;
 out vec4 outColor;
 void main() {
-    float a = vText > 0.5 ? texture(uFont, vUv).r : 1.0;
-    outColor = vec4(vColor.rgb, vColor.a * a);
+    outColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+})";
+const char* kFlatFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vColor;
 })";
 
-constexpr int kFloats = 9;  // x, y, u, v, r, g, b, a, text
+constexpr int kFloats = 8;  // x, y, u, v, r, g, b, a
 constexpr int kAtlas = 512;
 constexpr float kBaked = 32;
 
@@ -64,10 +69,16 @@ GLuint shader(GLenum type, const char* src) {
 }  // namespace
 
 struct UiRenderer::Impl {
-    GLuint program = 0, vao = 0, vbo = 0, font = 0;
-    GLint uScreen = -1;
+    GLuint glyphProgram = 0, flatProgram = 0, vao = 0, vbo = 0, font = 0;
+    GLint glyphScreen = -1, flatScreen = -1;
     size_t capacity = 0;  // floats the GL buffer holds
     std::vector<float> verts;
+    /// Where each run of glyphs or of flat shapes starts (in vertices), in drawing order.
+    struct Run {
+        size_t first;
+        bool text;
+    };
+    std::vector<Run> runs;
     stbtt_bakedchar glyphs[96];
     ui::Font metrics;
     ui::Layout layout{metrics};
@@ -79,8 +90,11 @@ struct UiRenderer::Impl {
     float fullScreenSeconds = 0;
     float clock = 0;
 
-    void vertex(float x, float y, float u, float v, Rgba c, float text) {
-        verts.insert(verts.end(), {x, y, u, v, c.r, c.g, c.b, c.a, text});
+    void vertex(float x, float y, float u, float v, Rgba c, float glyph) {
+        bool isText = glyph > 0.5f;
+        if (runs.empty() || runs.back().text != isText)
+            runs.push_back({verts.size() / kFloats, isText});
+        verts.insert(verts.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
     }
     void tri(float x0, float y0, float x1, float y1, float x2, float y2, Rgba c) {
         vertex(x0, y0, 0, 0, c, 0);
@@ -197,8 +211,10 @@ struct UiRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program);
-        glUniform2f(uScreen, w, h);
+        glUseProgram(flatProgram);
+        glUniform2f(flatScreen, w, h);
+        glUseProgram(glyphProgram);
+        glUniform2f(glyphScreen, w, h);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, font);
         glBindVertexArray(vao);
@@ -209,8 +225,13 @@ struct UiRenderer::Impl {
                          GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(verts.size() * sizeof(float)), verts.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size() / kFloats));
+        for (size_t i = 0; i < runs.size(); ++i) {
+            size_t end = i + 1 < runs.size() ? runs[i + 1].first : verts.size() / kFloats;
+            glUseProgram(runs[i].text ? glyphProgram : flatProgram);
+            glDrawArrays(GL_TRIANGLES, GLint(runs[i].first), GLsizei(end - runs[i].first));
+        }
         verts.clear();
+        runs.clear();
     }
 };
 
@@ -223,16 +244,23 @@ const ui::Layout& UiRenderer::layout() const {
 
 bool UiRenderer::init(const std::string& fontPath, std::string* error) {
     Impl& r = *impl_;
-    GLuint vs = shader(GL_VERTEX_SHADER, kVs), fs = shader(GL_FRAGMENT_SHADER, kFs);
-    if (!vs || !fs) {
+    GLuint vs = shader(GL_VERTEX_SHADER, kVs), textFs = shader(GL_FRAGMENT_SHADER, kTextFs),
+           flatFs = shader(GL_FRAGMENT_SHADER, kFlatFs);
+    if (!vs || !textFs || !flatFs) {
         if (error) *error = "the UI shaders did not compile";
         return false;
     }
-    r.program = glCreateProgram();
-    glAttachShader(r.program, vs);
-    glAttachShader(r.program, fs);
-    glLinkProgram(r.program);
-    r.uScreen = glGetUniformLocation(r.program, "uScreen");
+    auto link = [vs](GLuint fs) {
+        GLuint p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        return p;
+    };
+    r.glyphProgram = link(textFs);
+    r.flatProgram = link(flatFs);
+    r.glyphScreen = glGetUniformLocation(r.glyphProgram, "uScreen");
+    r.flatScreen = glGetUniformLocation(r.flatProgram, "uScreen");
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
     glBindVertexArray(r.vao);
@@ -246,10 +274,8 @@ bool UiRenderer::init(const std::string& fontPath, std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(4 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(8 * sizeof(float)));
     r.verts.reserve(1 << 16);
+    r.runs.reserve(256);
 
     std::ifstream in(fontPath, std::ios::binary);
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),

@@ -415,7 +415,7 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.pass != b.pass) return a.pass < b.pass;
-        if (a.pass == 1 && a.decal != b.decal) return a.decal < b.decal;
+        if (a.pass == 1 && a.decal != b.decal) return a.decal > b.decal;
         return a.pass == 2 ? a.key > b.key : a.key < b.key;
     });
 }
