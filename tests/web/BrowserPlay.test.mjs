@@ -78,6 +78,37 @@ test('a second tab on the same storage is refused with a message', async () => {
   await second.page.close();
 });
 
+test('a tap asks for landscape full screen; a mouse click leaves the page be', async () => {
+  const tapped = await run.browser.newContext(phone);
+  // What the page asks of the browser, noted on the way through.
+  await tapped.addInitScript(() => {
+    window.pillionAsked = [];
+    const fullscreen = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (options) {
+      window.pillionAsked.push(`fullscreen ${options && options.navigationUI}`);
+      return fullscreen.call(this, options);
+    };
+    const lock = ScreenOrientation.prototype.lock;
+    ScreenOrientation.prototype.lock = function (orientation) {
+      window.pillionAsked.push(`lock ${orientation}`);
+      return lock.call(this, orientation);
+    };
+  });
+  const g = await openGame(tapped, run.url);
+  await g.scene('Splash', 20);
+  const asked = () => g.page.evaluate(() => ({ asked: window.pillionAsked,
+                                               full: Boolean(document.fullscreenElement) }));
+  await g.page.mouse.click(422, 195);
+  await g.page.waitForTimeout(300);
+  assert.deepEqual(await asked(), { asked: [], full: false });
+  await g.page.touchscreen.tap(422, 195);
+  await g.page.waitForFunction(() => document.fullscreenElement && window.pillionAsked.length >= 2,
+                               null, { timeout: 10000 });
+  assert.deepEqual(await asked(), { asked: ['fullscreen hide', 'lock landscape'], full: true });
+  assert.match(await g.page.evaluate(() => screen.orientation.type), /^landscape/);
+  await tapped.close();
+});
+
 test('menus by touch: a reward unlock, then career level 0, the phone call and a ride', async () => {
   await game.scene('MainMenu');
   await game.tap('Play');
@@ -182,10 +213,11 @@ test('a whole career level by touch: phone call, two thumbs, the complete panel,
   const phoneContext = await run.browser.newContext(phone);
   const g = await openGame(phoneContext, run.url);
   await toCareerLevels(g);
-  let s = await g.state();
+  const rewardButton = (st) => st.ui.find((u) => u.op === 'rewardunlock' && u.interactable);
+  let s = await g.until('a reward button', rewardButton, 10);
   assert.ok(lockedTile(s, 2));
   // The reward button opens the next locked level, whether or not its ad is watched.
-  const reward = s.ui.find((u) => u.op === 'rewardunlock' && u.interactable);
+  const reward = rewardButton(s);
   await g.tap('rewardunlock', reward.arg);
   await g.until('the level unlocked', (st) => !lockedTile(st, 2), 10);
   await g.closeAd();
