@@ -139,6 +139,9 @@ struct App::Impl {
     static constexpr GLuint64 kWaitNs = 2'000'000'000;
     FrameTiming timing;
     std::vector<Uint8> rideKeys;
+    // The last drawn frame's drawing-buffer size, and the real seconds since it was drawn.
+    int drawnWidth = 0, drawnHeight = 0;
+    double undrawn = 0;
     bool vsync() const { return swapInterval && swapsTimed >= 30 && swapSeconds / 30 > 0.004; }
 };
 
@@ -230,7 +233,9 @@ bool App::iterate() {
     int w, h;
     SDL_GL_GetDrawableSize(a.window, &w, &h);
     SDL_Event e;
+    bool events = false;
     while (SDL_PollEvent(&e)) {
+        events = true;
         if (e.type == SDL_QUIT) a.running = false;
 #ifndef __EMSCRIPTEN__  // a page goes to the background when it is hidden (client/web)
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -253,8 +258,10 @@ bool App::iterate() {
     a.lastCounter = now;
     a.accrued = std::min(a.accrued, kMaxCatchUp * kFrameSeconds);
     bool last = false;
+    int ran = 0;
     while (a.accrued >= kFrameSeconds && !last) {
         a.accrued -= kFrameSeconds;
+        ++ran;
         a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr));
         world_.runFrame();
         ++frames_;
@@ -263,11 +270,29 @@ bool App::iterate() {
     }
     a.sound.update(world_);
 
+    // Real seconds the picture on screen has been up.
+    a.undrawn += elapsed;
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames come at the display's rate (60 Hz, 120 on some phones), the
+    // world's at 50: when the world did not move, nothing was touched and the canvas kept its
+    // size, the picture would be the same again, and a canvas nothing is drawn to keeps its
+    // last one on screen. Fades and ad countdowns catch up on the next drawn frame.
+    if (ran == 0 && !events && a.running && w == a.drawnWidth && h == a.drawnHeight) return true;
+#else
+    (void)ran;
+    (void)events;
+#endif
+    const float seconds = float(a.undrawn);
+    a.undrawn = 0;
+    a.drawnWidth = w;
+    a.drawnHeight = h;
+    ++draws_;
+
     a.renderer.draw(world_, w, h);
     int ww, wh;
     SDL_GetWindowSize(a.window, &ww, &wh);
     ui::Screen screen{w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f};
-    a.ui.draw(world_, screen, float(elapsed));
+    a.ui.draw(world_, screen, seconds);
     a.ui.drawAds(screen, ads_.bannerVisible && ads_.bannerVisible(),
                  ads_.mrecVisible && ads_.mrecVisible(), ads_.showing());
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
@@ -301,7 +326,7 @@ std::string App::screenState() const {
     if (!impl_) return "{}";
     int w, h;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return describeScreen(world_, impl_->ui.hits(), impl_->ui.layout(), ads_, w, h);
+    return describeScreen(world_, impl_->ui.hits(), impl_->ui.layout(), ads_, w, h, draws_);
 }
 
 }  // namespace client

@@ -34,6 +34,8 @@ public:
     bool iterate();
     /// World frames run so far.
     int frames() const { return frames_; }
+    /// Frames drawn so far (the browser draws none while the world stands still).
+    int draws() const { return draws_; }
     /// What went wrong (a screenshot that could not be written); empty when nothing did.
     const std::string& failure() const { return failure_; }
     /// What the screen shows, as JSON (see describeScreen), for a page's test hook.
@@ -49,6 +51,7 @@ private:
     const AdOverlay& ads_;
     std::unique_ptr<Impl> impl_;
     int frames_ = 0;
+    int draws_ = 0;
     std::string failure_;
 };
 

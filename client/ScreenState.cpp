@@ -28,13 +28,14 @@ void quoted(std::ostringstream& out, const std::string& text) {
 }  // namespace
 
 std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
-                           const ui::Layout& layout, const AdOverlay& ads, int width, int height) {
+                           const ui::Layout& layout, const AdOverlay& ads, int width, int height,
+                           int draws) {
     std::ostringstream out;
     out << "{\"scene\":";
     quoted(out, world.activeSceneName());
-    out << ",\"frame\":" << world.frameCount() << ",\"time\":" << world.scaledTime()
-        << ",\"timeScale\":" << world.timeScale() << ",\"width\":" << width
-        << ",\"height\":" << height << ",\"ad\":";
+    out << ",\"frame\":" << world.frameCount() << ",\"draws\":" << draws
+        << ",\"time\":" << world.scaledTime() << ",\"timeScale\":" << world.timeScale()
+        << ",\"width\":" << width << ",\"height\":" << height << ",\"ad\":";
     quoted(out, ads.showing ? ads.showing() : std::string());
     out << ",\"banner\":" << (ads.bannerVisible && ads.bannerVisible() ? "true" : "false")
         << ",\"mrec\":" << (ads.mrecVisible && ads.mrecVisible() ? "true" : "false");

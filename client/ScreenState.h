@@ -13,8 +13,10 @@ namespace client {
 /// rigid body), every rectangle that takes touches by object name (`ui`: with a button's first
 /// operation and a label's text) and everything the UI drew, bottom first (`drawn`: each
 /// element's kind, its text as drawn, its icon and, for a turned pointer, its angle on screen
-/// in degrees clockwise from straight up), in pixels from the top left.
+/// in degrees clockwise from straight up), in pixels from the top left; `draws` counts the
+/// frames drawn so far.
 std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
-                           const ui::Layout& layout, const AdOverlay& ads, int width, int height);
+                           const ui::Layout& layout, const AdOverlay& ads, int width, int height,
+                           int draws);
 
 }  // namespace client

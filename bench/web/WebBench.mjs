@@ -1,8 +1,11 @@
 // The browser build's figures in Chromium with software WebGL on a phone-sized landscape
-// screen: the download (gzipped), the time from page load to the splash screen, and the
-// frames per second in each level scene while the throttle is held.
+// screen: the download (gzipped), the time from page load to the splash screen, and in each
+// level scene while the throttle is held the frames drawn per second and the CPU time a
+// drawn frame costs in the page (the game) and in the GPU process (software WebGL and the
+// compositor), read from /proc for the browser's processes. The CPU times hold on a loaded
+// machine, where the rate does not.
 //   node bench/web/WebBench.mjs [BUILD-WEB-FOLDER] [--seconds N]
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -22,6 +25,35 @@ function downloadSize() {
     gz += gzipSync(body, { level: 9 }).length;
   }
   return { raw, gz };
+}
+
+/// CPU seconds used so far by this program's descendant processes, by Chromium process type.
+function cpuByType() {
+  const children = new Map();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmd = readFileSync(`/proc/${d}/cmdline`, 'utf8');
+      const type = (cmd.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
+      const p = { pid: Number(d), cpu: (Number(f[11]) + Number(f[12])) / 100, type };
+      const ppid = Number(f[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(p);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const total = {};
+  const walk = (pid) => {
+    for (const c of children.get(pid) || []) {
+      total[c.type] = (total[c.type] || 0) + c.cpu;
+      walk(c.pid);
+    }
+  };
+  walk(process.pid);
+  return total;
 }
 
 const mb = (n) => (n / 1e6).toFixed(2);
@@ -50,13 +82,18 @@ try {
     await game.page.waitForTimeout(2000);  // past the first frames' shader and buffer set-up
     await game.page.keyboard.down('ArrowUp');
     const a = await game.state();
+    const cpuA = cpuByType();
     await game.page.waitForTimeout(seconds * 1000);
     const b = await game.state();
+    const cpuB = cpuByType();
     await game.page.keyboard.up('ArrowUp');
-    const fps = (b.ticks - a.ticks) / seconds;
+    const draws = b.draws - a.draws;
+    const fps = draws / seconds;
     const gameRate = (b.time - a.time) / seconds;
+    const ms = (type) => (((cpuB[type] || 0) - (cpuA[type] || 0)) * 1000 / Math.max(1, draws)).toFixed(1);
     console.log(`${scene}: ${fps.toFixed(1)} fps at ${b.width}x${b.height} ` +
-                `(game time ${gameRate.toFixed(2)} s per second)`);
+                `(game time ${gameRate.toFixed(2)} s per second; CPU per frame: page ${ms('renderer')} ms, ` +
+                `GPU process ${ms('gpu-process')} ms)`);
     await context.close();
   }
 } finally {
