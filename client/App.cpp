@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "client/InputRouter.h"
@@ -194,11 +195,21 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     // Measuring the frame rate draws as fast as it can.
     a.swapInterval = SDL_GL_SetSwapInterval(options_.reportFps ? 0 : 1) == 0 && !options_.reportFps;
     std::string error;
-    if (!a.renderer.init(&error) || !a.ui.init(options_.fontPath, &error)) {
+    launch();
+    // The scene's models are built while the shaders compile and the font is baked.
+    bool made = false;
+#ifdef __EMSCRIPTEN__  // the page has no threads
+    a.renderer.prepare(world_);
+    made = a.renderer.init(&error) && a.ui.init(options_.fontPath, &error);
+#else
+    std::thread models([&a, this] { a.renderer.prepare(world_); });
+    made = a.renderer.init(&error) && a.ui.init(options_.fontPath, &error);
+    models.join();
+#endif
+    if (!made) {
         err << "pillion: " << error << "\n";
         return false;
     }
-    launch();
     world_.setFps(1 / kFrameSeconds);
     a.sound.open();  // a machine without sound plays silently
     a.input = std::make_unique<InputRouter>(world_, ads_);

@@ -11,6 +11,10 @@ bool Renderer::init(std::string* error) {
     return world_->init(error);
 }
 
+void Renderer::prepare(engine::World& world) {
+    world_->prepare(world);
+}
+
 void Renderer::draw(engine::World& world, int width, int height) {
     world_->draw(world, width, height);
 }

@@ -26,6 +26,8 @@ public:
 
     /// False (with `error`) when the GL resources cannot be made.
     bool init(std::string* error);
+    /// See WorldRenderer::prepare.
+    void prepare(engine::World& world);
     void draw(engine::World& world, int width, int height);
 
 private:

@@ -167,6 +167,7 @@ struct WorldRenderer::Impl {
     Effects effects;
     double lastTime = -1;
     std::string lastScene;
+    bool built = false;  // geometry built by prepare(), not yet in the GL buffers
 
     CameraPose camera(float dt);
     void collect(const Frustum& frustum, Vec3 eye, const Mat4& viewMatrix, const Mat4& projection);
@@ -449,6 +450,11 @@ void WorldRenderer::Impl::shadows() {
             disc(e.groundedAt + Vec3{0, 0.02f, 0}, 0, 0.4f, 0.4f, 0.4f);
 }
 
+void WorldRenderer::prepare(engine::World& world) {
+    Impl& r = *impl_;
+    if (r.view.sync(world, r.geometry, r.indices)) r.built = true;
+}
+
 void WorldRenderer::draw(engine::World& world, int width, int height) {
     Impl& r = *impl_;
     float dt = r.lastTime < 0 ? 0 : float(std::clamp(world.scaledTime() - r.lastTime, 0.0, 0.1));
@@ -461,7 +467,8 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     r.lastTime = world.scaledTime();
 
     r.query.refresh(world);
-    if (r.view.sync(world, r.geometry, r.indices)) {
+    if (r.view.sync(world, r.geometry, r.indices) || r.built) {
+        r.built = false;
         glBindVertexArray(r.vao);
         glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.geometry.size() * sizeof(Vertex)),

@@ -17,6 +17,10 @@ public:
     WorldRenderer& operator=(const WorldRenderer&) = delete;
 
     bool init(std::string* error);
+    /// Builds the models of the world's scene ahead of the first draw: CPU work alone, no GL,
+    /// so it may run on another thread while `init` makes the GL resources (and nothing
+    /// else touches the world).
+    void prepare(engine::World& world);
     /// Clears the frame and draws the world into it; UI goes on top afterwards.
     void draw(engine::World& world, int width, int height);
 
