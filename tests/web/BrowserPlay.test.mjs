@@ -205,6 +205,54 @@ function lockedTile(s, n) {
   return s.drawn.some((d) => d.name === 'Locked' && d.x === tile.x && d.y === tile.y);
 }
 
+test('a tab closed while a save is on its way to storage leaves the last commit readable', async () => {
+  const closing = await run.browser.newContext(phone);
+  const g = await openGame(closing, run.url);
+  await toCareerLevels(g);
+  const rewardShown = (st) => !st.saving && st.ui.some((u) => u.op === 'rewardunlock' && u.interactable);
+  let s = await g.until('the level selection stored', rewardShown, 20);
+  const stored = await g.read('UnlockedLevel', 1);
+  // The next save's first write into the browser's storage never finishes: the page hangs
+  // there, mid-transaction, and the tab is closed under it.
+  await g.page.evaluate(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      console.log('Pillion test: a save is under way');
+      for (;;) {}  // eslint-disable-line no-empty
+      return request;  // eslint-disable-line no-unreachable
+    };
+  });
+  await g.tap('rewardunlock', s.ui.find((u) => u.op === 'rewardunlock' && u.interactable).arg);
+  const end = Date.now() + 10000;
+  while (!g.saw(/a save is under way/)) {
+    assert.ok(Date.now() < end, `no save began: ${g.lines.slice(-5).join(' / ')} ${JSON.stringify({ ...(await g.state()), ui: undefined, drawn: undefined })}`);
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  await g.page.close({ runBeforeUnload: false });
+
+  // The closed tab's hold on the save folder goes with its process; until then a new tab is
+  // refused and is reloaded, as its message asks.
+  let again;
+  for (let tries = 0; ; ++tries) {
+    again = await openGame(closing, run.url);
+    const started = await again.page.waitForFunction(
+      () => (window.pillion && window.pillion.state() ? 'started' : null) ||
+            (document.querySelector('#message.shown') ? 'refused' : null),
+      null, { timeout: 20000 }).then((h) => h.jsonValue());
+    if (started === 'started') break;
+    assert.ok(tries < 20, 'the closed tab still holds the save folder');
+    await again.page.close();
+    await new Promise((ok) => setTimeout(ok, 250));
+  }
+  await again.scene('Splash', 20);
+  assert.equal(await again.read('UnlockedLevel', 1), stored);
+  assert.ok(!again.saw(/corrupt|could not read/i), again.lines.join('\n'));
+  const files = await again.page.evaluate(() => FS.readdir('/pillion'));
+  assert.ok(!files.some((f) => f.includes('corrupt')), files.join(' '));
+  await closing.close();
+});
+
 // The quickest career level with a passenger (LEVEL 2: about a minute of game time, the
 // phone call's cut-scene included); the one level quicker than it has no passenger, no call
 // and no turn. Game time runs with the real clock, so this test lasts as long as the ride.
