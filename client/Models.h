@@ -75,6 +75,9 @@ struct ModelPart {
     /// A box wholly inside this part's opaque geometry, which stands round it on every side
     /// but the bottom (a block's buildings): what lies behind it is hidden. Empty if none.
     Bounds solid;
+    /// A piece of a model too large to be seen whole (a stretch of the ground): its own
+    /// bounds are tested against the view, and it is left out when it is not in view.
+    bool piece = false;
 };
 
 /// What a model is made from: the Visual's extent and colour, the object's position (for

@@ -174,18 +174,24 @@ void street(const ModelParams& p, std::vector<ModelPart>& out) {
              kMarking * 0.9f);
 }
 
-/// Grass in large tiles of two tones, so speed reads on open ground.
+/// Grass in large tiles of two tones, so speed reads on open ground; in pieces of four by
+/// four tiles, so that what is behind the camera or out of view is not sent to be drawn.
 void ground(const ModelParams& p, std::vector<ModelPart>& out) {
-    ModelPart& part = out.emplace_back();
     const float tile = 50;
+    const int piece = 4;
     int nx = std::max(1, int(p.size.x / tile)), nz = std::max(1, int(p.size.z / tile));
     float sx = p.size.x / float(nx), sz = p.size.z / float(nz), top = p.size.y / 2;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < nz; ++j) {
-            float x0 = -p.size.x / 2 + sx * float(i), z0 = -p.size.z / 2 + sz * float(j);
-            Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
-            part.mesh.quad({x0, top, z0}, {x0, top, z0 + sz}, {x0 + sx, top, z0 + sz},
-                           {x0 + sx, top, z0}, c);
+    for (int pi = 0; pi < nx; pi += piece)
+        for (int pj = 0; pj < nz; pj += piece) {
+            ModelPart& part = out.emplace_back();
+            part.piece = true;
+            for (int i = pi; i < std::min(nx, pi + piece); ++i)
+                for (int j = pj; j < std::min(nz, pj + piece); ++j) {
+                    float x0 = -p.size.x / 2 + sx * float(i), z0 = -p.size.z / 2 + sz * float(j);
+                    Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
+                    part.mesh.quad({x0, top, z0}, {x0, top, z0 + sz}, {x0 + sx, top, z0 + sz},
+                                   {x0 + sx, top, z0}, c);
+                }
         }
 }
 

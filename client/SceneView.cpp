@@ -84,6 +84,8 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
         r.water = part.water;
         r.decal = part.decal;
         r.detailDistance = part.detailDistance;
+        r.piece = part.piece;
+        r.bounds = part.mesh.bounds;
         if (r.translucent && v.color[3] < 0.99f)
             for (Vertex& vx : part.mesh.vertices) vx.a = uint8_t(float(vx.a) * v.color[3]);
         uint32_t base = uint32_t(geometry.size());

@@ -18,6 +18,8 @@ struct PartRange {
     bool water = false;
     int decal = 0;
     float detailDistance = 0;
+    bool piece = false;  // tested against the view alone (ModelPart::piece)
+    Bounds bounds;       // of this part, in the model's space
 };
 
 struct Model {

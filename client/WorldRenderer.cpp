@@ -377,6 +377,12 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
             if (p.motion == Motion::Steer) steerPivot = p.pivot;
         for (const PartRange& p : model.parts) {
             if (p.detailDistance > 0 && distance > p.detailDistance) continue;
+            if (p.piece) {
+                Vec3 at = base.point(p.bounds.centre());
+                float reach = p.bounds.radius();
+                if ((at - eye).length() - reach > kFogEnd || !frustum.sees(at, reach)) continue;
+                if (still && occlusion.hidden(base, p.bounds.min, p.bounds.max)) continue;
+            }
             Mat4 m = base;
             float steer = body ? body->steer / kDeg : 0;
             float turn = body ? body->wheelTurn * kWheelRadius / std::max(p.radius, 0.05f) : 0;
