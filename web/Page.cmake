@@ -16,4 +16,8 @@ target_link_options(pillion PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sMIN_WEBGL_VERSION=2
-  -sMAX_WEBGL_VERSION=2)
+  -sMAX_WEBGL_VERSION=2
+  # The objects are compiled at -O3; the link's whole-module pass at -O2 takes about half
+  # the time of -O3 (10 s rather than 17 to 22 on two cores) for a module no bigger and a
+  # frame that costs the page about 3 ms of CPU either way.
+  -O2)
