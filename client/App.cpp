@@ -320,6 +320,7 @@ bool App::iterate() {
     }
     if (a.offscreen) a.throttle(a.timing.draws() == 0 || !a.running);
     a.timing.drawn();
+    if (a.timing.draws() == 1) a.sound.startMusic();
     if (!a.running && options_.reportFps) a.timing.report(std::cout);
 #ifndef __EMSCRIPTEN__  // a page's animation frames pace its loop; a sleep would only spin
     if (!a.vsync() && !options_.reportFps) {

@@ -78,9 +78,10 @@ float revsOf(const engine::World& world, engine::GameObject source, RevFields& c
 struct Sound::Impl {
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<Mixer> mixer;
-    // Renders the soundtrack while the game starts (some 50 ms of arithmetic that the first
-    // frame need not wait for); the game's own sounds play meanwhile.
+    // Renders the soundtrack once the first frame is up (some 50 ms of arithmetic that the
+    // first frame need not wait for); the game's own sounds play meanwhile.
     std::thread music;
+    bool musicStarted = false;
     struct Shot {
         const engine::AudioSource* source;
         engine::Serial object;
@@ -119,11 +120,19 @@ bool Sound::open() {
     impl_->mixer = std::make_unique<Mixer>(have.freq, Mixer::MusicLater{});
 #ifdef __EMSCRIPTEN__  // the page has no threads
     impl_->mixer->renderMusic();
-#else
-    impl_->music = std::thread([mixer = impl_->mixer.get()] { mixer->renderMusic(); });
+    impl_->musicStarted = true;
 #endif
     SDL_PauseAudioDevice(impl_->device, 0);
     return true;
+}
+
+void Sound::startMusic() {
+    Impl& s = *impl_;
+    if (!s.mixer || s.musicStarted) return;
+    s.musicStarted = true;
+#ifndef __EMSCRIPTEN__
+    s.music = std::thread([mixer = s.mixer.get()] { mixer->renderMusic(); });
+#endif
 }
 
 void Sound::update(engine::World& world) {

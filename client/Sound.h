@@ -17,6 +17,10 @@ public:
     Sound& operator=(const Sound&) = delete;
 
     bool open();
+    /// Starts rendering the soundtrack (once; later calls do nothing). Called after the first
+    /// frame, so that on a machine of two cores the first frame does not share them with it;
+    /// until it is ready the game's own sounds play without the music.
+    void startMusic();
     /// Called once a frame from the main thread.
     void update(engine::World& world);
     /// A button was tapped.

@@ -9,14 +9,14 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
 
-import { Game, openGame, phone, start } from '../../web/browser.mjs';
-import { Fingers, TouchRider } from '../../web/rider.mjs';
-
 const dir = process.argv[2] || 'build-web';
 if (!existsSync(join(dir, 'index.html'))) {
   console.log(`no browser build in ${dir} (scripts/web --build-only makes it): not run`);
   process.exit(77);
 }
+// Loaded only once there is a build to play: scripts/web installs what they need with it.
+const { Game, openGame, phone, start } = await import('../../web/browser.mjs');
+const { Fingers, TouchRider } = await import('../../web/rider.mjs');
 let run;
 let context;
 let game;
