@@ -110,16 +110,7 @@ test('a tap asks for landscape full screen; a mouse click leaves the page be', a
 });
 
 test('menus by touch: a reward unlock, then career level 0, the phone call and a ride', async () => {
-  await game.scene('MainMenu');
-  await game.tap('Play');
-  await game.closeAd();
-  await game.scene('PlayerSelection');
-  await game.tap('Play');
-  await game.closeAd();
-  await game.scene('ModeSelection');
-  await game.tap('CareerMode');
-  await game.closeAd();
-  await game.scene('LevelSelection');
+  await menusToCareerLevels(game);
   assert.equal(await game.read('UnlockedLevel', 1), 1);
 
   // The reward button sits on the first locked level.
@@ -187,6 +178,11 @@ test('a corrupt stored file is set aside and the game still starts', async () =>
 /// From the splash screen to the career's level selection, tapping as a player does.
 async function toCareerLevels(g) {
   await g.scene('Splash', 20);
+  await menusToCareerLevels(g);
+}
+
+/// From the main menu (or on its way there) to the career's level selection.
+async function menusToCareerLevels(g) {
   await g.scene('MainMenu');
   await g.tap('Play');
   await g.closeAd();
