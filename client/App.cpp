@@ -1,8 +1,10 @@
 #include "client/App.h"
 
 #include <GLES3/gl3.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "client/InputRouter.h"
+#include "client/Programs.h"
 #include "client/Renderer.h"
 #include "client/ScreenState.h"
 #include "client/Sound.h"
@@ -47,11 +50,14 @@ double processCpu() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-/// The time to the first frame on screen and the drawing rate after a warm-up.
+/// The time to the first frame on screen, and where it went, and the drawing rate after a
+/// warm-up.
 class FrameTiming {
 public:
     using Clock = std::chrono::steady_clock;
+    enum Mark { Window, Context, Ready, kMarks };
     void start() { start_ = Clock::now(); }
+    void mark(Mark m) { marks_[m] = Clock::now(); }
     int draws() const { return draws_; }
     void drawn() {
         Clock::time_point now = Clock::now();
@@ -67,7 +73,11 @@ public:
     }
     void report(std::ostream& out) const {
         using Ms = std::chrono::duration<double, std::milli>;
-        out << "first frame " << Ms(first_ - start_).count() << " ms\n";
+        out << "first frame " << Ms(first_ - start_).count() << " ms: window "
+            << Ms(marks_[Window] - start_).count() << ", GL context "
+            << Ms(marks_[Context] - marks_[Window]).count() << ", set-up "
+            << Ms(marks_[Ready] - marks_[Context]).count() << ", first draw "
+            << Ms(first_ - marks_[Ready]).count() << "\n";
         if (draws_ > kWarmUp) {
             double seconds = std::chrono::duration<double>(last_ - warm_).count();
             out << "fps " << double(draws_ - kWarmUp) / seconds << " over " << draws_ - kWarmUp
@@ -79,6 +89,7 @@ public:
 private:
     static constexpr int kWarmUp = 30;
     Clock::time_point start_, first_, warm_, last_;
+    std::array<Clock::time_point, kMarks> marks_{};
     Clock::duration worst_{};
     double warmCpu_ = 0, lastCpu_ = 0;
     int draws_ = 0;
@@ -176,6 +187,25 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     a.timing = timing;
     const char* driver = SDL_GetCurrentVideoDriver();
     a.offscreen = driver && std::string(driver) == "offscreen";
+
+    // The game starts; its scene's models are built and the font baked on a second thread
+    // while the driver opens the window and its GL context, which is most of the time to the
+    // first frame on a software renderer. (The page has no threads: one after the other.)
+    launch();
+    std::string bakeError;
+    bool baked = false;
+    auto prepare = [&a, &baked, &bakeError, this] {
+#ifndef __EMSCRIPTEN__
+        pthread_setname_np(pthread_self(), "pillion-prepare");
+#endif
+        baked = a.ui.bake(options_.fontPath, &bakeError);
+        a.renderer.prepare(world_);
+    };
+#ifdef __EMSCRIPTEN__
+    prepare();
+#else
+    std::jthread preparing(prepare);  // joined before anything returns
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -187,34 +217,35 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
     }
+    a.timing.mark(FrameTiming::Window);
     a.gl = SDL_GL_CreateContext(a.window);
     if (!a.gl) {
         err << "pillion: no OpenGL ES 3 context: " << SDL_GetError() << "\n";
         return false;
     }
+    a.timing.mark(FrameTiming::Context);
     // Measuring the frame rate draws as fast as it can.
     a.swapInterval = SDL_GL_SetSwapInterval(options_.reportFps ? 0 : 1) == 0 && !options_.reportFps;
     std::string error;
-    launch();
-    // The scene's models are built while the shaders compile and the font is baked.
-    bool made = false;
-#ifdef __EMSCRIPTEN__  // the page has no threads
-    a.renderer.prepare(world_);
-    made = a.renderer.init(&error) && a.ui.init(options_.fontPath, &error);
-#else
-    std::thread models([&a, this] { a.renderer.prepare(world_); });
-    made = a.renderer.init(&error) && a.ui.init(options_.fontPath, &error);
-    models.join();
+    Programs programs{ProgramStore(ProgramStore::defaultFolder())};
+    bool made = a.renderer.init(programs, &error);
+#ifndef __EMSCRIPTEN__
+    preparing.join();
 #endif
+    if (made && !baked) {
+        made = false;
+        error = bakeError;
+    }
+    made = made && a.ui.init(programs, &error);
     if (!made) {
         err << "pillion: " << error << "\n";
         return false;
     }
     world_.setFps(1 / kFrameSeconds);
-    a.sound.open();  // a machine without sound plays silently
     a.input = std::make_unique<InputRouter>(world_, ads_);
     // Touches arrive as fingers of their own; the mouse copies would double them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    a.timing.mark(FrameTiming::Ready);
     a.lastCounter = SDL_GetPerformanceCounter();
     return true;
 }
@@ -320,7 +351,12 @@ bool App::iterate() {
     }
     if (a.offscreen) a.throttle(a.timing.draws() == 0 || !a.running);
     a.timing.drawn();
-    if (a.timing.draws() == 1) a.sound.startMusic();
+    if (a.timing.draws() == 1) {
+        // Sound starts with the second frame, a fiftieth of a second on: the first need not
+        // wait for the audio device, and the soundtrack renders once it is up.
+        a.sound.open();  // a machine without sound plays silently
+        a.sound.startMusic();
+    }
     if (!a.running && options_.reportFps) a.timing.report(std::cout);
 #ifndef __EMSCRIPTEN__  // a page's animation frames pace its loop; a sleep would only spin
     if (!a.vsync() && !options_.reportFps) {

@@ -39,12 +39,12 @@ Mixer::Mixer(int rate) : Mixer(rate, MusicLater{}) {
     renderMusic();
 }
 
-Mixer::Mixer(int rate, MusicLater) : rate_(rate > 0 ? rate : 48000) {
-    music_.assign(size_t(4 * kBeat * kBars * rate_) * 2, 0);
-}
+Mixer::Mixer(int rate, MusicLater) : rate_(rate > 0 ? rate : 48000) {}
 
 void Mixer::renderMusic() {
     if (musicReady_.load(std::memory_order_acquire)) return;
+    // Sized here, on the rendering thread: render() reads the loop only once it is ready.
+    music_.assign(size_t(4 * kBeat * kBars * rate_) * 2, 0);
     const double bar = 4 * kBeat;
     const size_t frames = music_.size() / 2;
     uint32_t seed = 12345;

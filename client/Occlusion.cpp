@@ -132,8 +132,8 @@ bool Occlusion::hidden(const Mat4& pose, Vec3 min, Vec3 max) const {
     int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(kWidth - 1, int(std::floor(maxX)));
     int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(kHeight - 1, int(std::floor(maxY)));
     if (x0 > x1 || y0 > y1) return false;
-    // A margin against depth offsets (decals) and rounding.
-    float limit = nearest * (1 - 1e-3f);
+    // A margin against layers drawn nearer than they lie (markings, shadows) and rounding.
+    float limit = nearest * (1 - 2e-3f);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if (!(depth_[size_t(y * kWidth + x)] < limit)) return false;

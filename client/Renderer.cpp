@@ -7,8 +7,8 @@ namespace client {
 Renderer::Renderer() : world_(std::make_unique<WorldRenderer>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::init(std::string* error) {
-    return world_->init(error);
+bool Renderer::init(Programs& programs, std::string* error) {
+    return world_->init(programs, error);
 }
 
 void Renderer::prepare(engine::World& world) {

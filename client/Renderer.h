@@ -7,6 +7,7 @@
 
 namespace client {
 
+class Programs;
 class WorldRenderer;
 
 /// A UI rectangle as drawn this frame, in pixels (origin bottom left), for hit-testing.
@@ -25,7 +26,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// False (with `error`) when the GL resources cannot be made.
-    bool init(std::string* error);
+    bool init(Programs& programs, std::string* error);
     /// See WorldRenderer::prepare.
     void prepare(engine::World& world);
     void draw(engine::World& world, int width, int height);

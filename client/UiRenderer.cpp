@@ -3,10 +3,12 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
+#include "client/Programs.h"
 #include "platform/Control.h"
 
 #define STBTT_STATIC
@@ -19,30 +21,40 @@ namespace {
 
 const char* kVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
     vColor = aColor;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 })";
 // Glyphs take their coverage from the font atlas; everything else is flat colour, drawn by
-// a shader of its own so that its pixels (most of the UI's) sample no texture.
+// a shader of its own so that its pixels (most of the UI's) sample no texture. Both hand
+// their fragments one four-part value, as the world's shader does: a software rasteriser
+// builds its triangle set-up afresh for each shape of fragment inputs, some milliseconds of
+// the first frame each. A glyph's carries its place in the atlas, its ink's place in the
+// run's palette of inks, and its alpha.
+const char* kTextVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec4 vGlyph;
+void main() {
+    vGlyph = vec4(aUv, aColor.r, aColor.a);
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+})";
 const char* kTextFs = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
+in vec4 vGlyph;
+uniform vec3 uInk[16];
 uniform sampler2D uFont;
 out vec4 outColor;
 void main() {
-    outColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+    outColor = vec4(uInk[int(vGlyph.z + 0.5)], vGlyph.w * texture(uFont, vGlyph.xy).r);
 })";
 const char* kFlatFs = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
 in vec4 vColor;
 out vec4 outColor;
 void main() {
@@ -57,29 +69,25 @@ struct Rgba {
     float r, g, b, a;
 };
 
-GLuint shader(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    return ok ? s : 0;
-}
-
 }  // namespace
 
 struct UiRenderer::Impl {
     GLuint glyphProgram = 0, flatProgram = 0, vao = 0, vbo = 0, font = 0;
-    GLint glyphScreen = -1, flatScreen = -1;
+    GLint glyphScreen = -1, flatScreen = -1, glyphInk = -1;
     size_t capacity = 0;  // floats the GL buffer holds
     std::vector<float> verts;
-    /// Where each run of glyphs or of flat shapes starts (in vertices), in drawing order.
+    /// Where each run of glyphs or of flat shapes starts (in vertices), in drawing order; a
+    /// run of glyphs has up to kInks inks, which its vertices name by their place.
+    static constexpr int kInks = 16;
     struct Run {
         size_t first;
         bool text;
+        int inks = 0;
+        std::array<float, kInks * 3> ink{};
     };
     std::vector<Run> runs;
     stbtt_bakedchar glyphs[96];
+    std::vector<unsigned char> atlas;  // baked, until it is handed to the texture
     ui::Font metrics;
     ui::Layout layout{metrics};
     float fade = 0;
@@ -94,7 +102,29 @@ struct UiRenderer::Impl {
         bool isText = glyph > 0.5f;
         if (runs.empty() || runs.back().text != isText)
             runs.push_back({verts.size() / kFloats, isText});
-        verts.insert(verts.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
+        if (!isText) {
+            verts.insert(verts.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
+            return;
+        }
+        // A glyph's three corners (or six) share an ink: a full palette starts a new run
+        // only between whole glyphs, at the first corner of a quad.
+        int ink = inkOf(runs.back(), c);
+        if (ink < 0 && (verts.size() / kFloats - runs.back().first) % 6 == 0) {
+            runs.push_back({verts.size() / kFloats, true});
+            ink = inkOf(runs.back(), c);
+        }
+        verts.insert(verts.end(), {x, y, u, v, float(std::max(ink, 0)), 0, 0, c.a});
+    }
+    /// The ink's place in the run's palette, added if new; -1 when the palette is full.
+    static int inkOf(Run& run, Rgba c) {
+        for (int i = 0; i < run.inks; ++i) {
+            const float* k = &run.ink[size_t(i) * 3];
+            if (k[0] == c.r && k[1] == c.g && k[2] == c.b) return i;
+        }
+        if (run.inks == kInks) return -1;
+        float* k = &run.ink[size_t(run.inks) * 3];
+        k[0] = c.r, k[1] = c.g, k[2] = c.b;
+        return run.inks++;
     }
     void tri(float x0, float y0, float x1, float y1, float x2, float y2, Rgba c) {
         vertex(x0, y0, 0, 0, c, 0);
@@ -228,6 +258,7 @@ struct UiRenderer::Impl {
         for (size_t i = 0; i < runs.size(); ++i) {
             size_t end = i + 1 < runs.size() ? runs[i + 1].first : verts.size() / kFloats;
             glUseProgram(runs[i].text ? glyphProgram : flatProgram);
+            if (runs[i].text) glUniform3fv(glyphInk, runs[i].inks, runs[i].ink.data());
             glDrawArrays(GL_TRIANGLES, GLint(runs[i].first), GLsizei(end - runs[i].first));
         }
         verts.clear();
@@ -242,25 +273,28 @@ const ui::Layout& UiRenderer::layout() const {
     return impl_->layout;
 }
 
-bool UiRenderer::init(const std::string& fontPath, std::string* error) {
+bool UiRenderer::bake(const std::string& fontPath, std::string* error) {
     Impl& r = *impl_;
-    GLuint vs = shader(GL_VERTEX_SHADER, kVs), textFs = shader(GL_FRAGMENT_SHADER, kTextFs),
-           flatFs = shader(GL_FRAGMENT_SHADER, kFlatFs);
-    if (!vs || !textFs || !flatFs) {
-        if (error) *error = "the UI shaders did not compile";
+    std::ifstream in(fontPath, std::ios::binary);
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    if (ttf.empty() || !r.metrics.load(fontPath)) {
+        if (error) *error = "cannot read the font " + fontPath;
         return false;
     }
-    auto link = [vs](GLuint fs) {
-        GLuint p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glLinkProgram(p);
-        return p;
-    };
-    r.glyphProgram = link(textFs);
-    r.flatProgram = link(flatFs);
+    r.atlas.assign(size_t(kAtlas) * kAtlas, 0);
+    stbtt_BakeFontBitmap(ttf.data(), 0, kBaked, r.atlas.data(), kAtlas, kAtlas, 32, 96, r.glyphs);
+    return true;
+}
+
+bool UiRenderer::init(Programs& programs, std::string* error) {
+    Impl& r = *impl_;
+    r.glyphProgram = programs.link(kTextVs, kTextFs, error);
+    r.flatProgram = r.glyphProgram ? programs.link(kVs, kFlatFs, error) : 0;
+    if (!r.glyphProgram || !r.flatProgram) return false;
     r.glyphScreen = glGetUniformLocation(r.glyphProgram, "uScreen");
     r.flatScreen = glGetUniformLocation(r.flatProgram, "uScreen");
+    r.glyphInk = glGetUniformLocation(r.glyphProgram, "uInk");
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
     glBindVertexArray(r.vao);
@@ -277,22 +311,18 @@ bool UiRenderer::init(const std::string& fontPath, std::string* error) {
     r.verts.reserve(1 << 16);
     r.runs.reserve(256);
 
-    std::ifstream in(fontPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    if (ttf.empty() || !r.metrics.load(fontPath)) {
-        if (error) *error = "cannot read the font " + fontPath;
+    if (r.atlas.empty()) {
+        if (error) *error = "no font was baked";
         return false;
     }
-    std::vector<unsigned char> atlas(size_t(kAtlas) * kAtlas);
-    stbtt_BakeFontBitmap(ttf.data(), 0, kBaked, atlas.data(), kAtlas, kAtlas, 32, 96, r.glyphs);
     glGenTextures(1, &r.font);
     glBindTexture(GL_TEXTURE_2D, r.font);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas.data());
+                 r.atlas.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    r.atlas = {};  // the texture has it now
     return true;
 }
 

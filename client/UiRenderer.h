@@ -9,6 +9,8 @@
 
 namespace client {
 
+class Programs;
+
 /// Draws the screen-space UI from the same layout the layout tool prints: panels, buttons,
 /// sliders, images, the riding controls' icons and pressed states, texts fitted to their
 /// boxes, then the test ads. Everything of a frame goes into one persistent vertex buffer
@@ -20,7 +22,11 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool init(const std::string& fontPath, std::string* error);
+    /// Reads the font and bakes its glyphs into an atlas in memory: no GL, so it may run on
+    /// another thread while the window opens. False (and why) when the font cannot be read.
+    bool bake(const std::string& fontPath, std::string* error);
+    /// The shaders, buffers and the baked atlas's texture, in the current GL context.
+    bool init(Programs& programs, std::string* error);
     /// Lays the world's UI out on the screen and draws it; `seconds` of real time passed
     /// since the last call (for fades and ad countdowns).
     void draw(const engine::World& world, const ui::Screen& screen, float seconds);

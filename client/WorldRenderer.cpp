@@ -11,7 +11,9 @@
 #include "client/Effects.h"
 #include "client/Mat4.h"
 #include "client/Occlusion.h"
+#include "client/Programs.h"
 #include "client/SceneView.h"
+#include "client/Sky.h"
 #include "client/WorldShaders.h"
 
 namespace client {
@@ -29,39 +31,14 @@ Vec3 sunDirection() {
     return s / s.length();
 }
 constexpr int kDynamicCapacity = 16384;
-
-GLuint compile(GLenum type, const char* src, std::string* error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = log;
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string* error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error), f = compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        if (error) *error = "the world shader did not link";
-        return 0;
-    }
-    return p;
-}
+/// The sky lies round the camera this far off: beyond all that is drawn (nothing is past the
+/// fog's end), inside the far plane whichever way the camera looks.
+constexpr float kSkyRadius = 1400;
+/// How much nearer each layer on a surface is drawn, as a share of its distance: enough to
+/// win the depth test against the layer below out to the fog's end, too little to show
+/// through anything standing on it.
+constexpr float kLayerPull = 4e-4f;
+constexpr int kShadowLayer = 4;
 
 void vertexLayout() {
     glEnableVertexAttribArray(0);
@@ -98,41 +75,6 @@ engine::GameObject movingAncestor(engine::GameObject o) {
 
 }  // namespace
 
-/// The sky's dome: rings of directions from below the horizon (where the ground meets the
-/// haze) to the zenith, closest where the gradient turns; the sun's patch round its disc.
-struct SkyDome {
-    static constexpr int kSegments = 48;
-    static constexpr float kRings[] = {-10, -5, -2, 0,  2,  4,  6,  8,  10, 12, 14, 16,
-                                       18,  20, 22, 24, 26, 28, 30, 34, 38, 42, 46, 50,
-                                       54,  58, 62, 66, 70, 74, 78, 82, 86, 90};
-    static constexpr float kSunPatch = 15;  // degrees from the sun's centre to its patch's sides
-    std::vector<float> directions;
-    std::vector<uint16_t> indices;
-    std::array<Vec3, 4> sun;
-
-    explicit SkyDome(Vec3 sunDir) {
-        const int rings = int(std::size(kRings));
-        for (int i = 0; i < rings; ++i)
-            for (int j = 0; j <= kSegments; ++j) {
-                float e = kRings[i] / kDeg, a = 6.2831853f * float(j) / kSegments;
-                directions.insert(directions.end(), {std::cos(e) * std::sin(a), std::sin(e),
-                                                     std::cos(e) * std::cos(a)});
-            }
-        for (int i = 0; i + 1 < rings; ++i)
-            for (int j = 0; j < kSegments; ++j) {
-                auto at = [&](int ring, int seg) { return uint16_t(ring * (kSegments + 1) + seg); };
-                indices.insert(indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j),
-                                               at(i + 1, j + 1), at(i + 1, j)});
-            }
-        Vec3 u = Vec3{sunDir.z, 0, -sunDir.x};
-        u = u / u.length();
-        Vec3 v = Vec3{sunDir.y * u.z, sunDir.z * u.x - sunDir.x * u.z, -sunDir.y * u.x};
-        float t = std::tan(kSunPatch / kDeg);
-        sun = {sunDir - u * t - v * t, sunDir + u * t - v * t, sunDir - u * t + v * t,
-               sunDir + u * t + v * t};
-    }
-};
-
 /// Whether any of a convex patch of directions can show under a view-projection: not when
 /// all its corners lie behind the camera or beyond one side of the screen.
 bool patchInView(const Mat4& turn, const std::array<Vec3, 4>& corners) {
@@ -149,14 +91,12 @@ bool patchInView(const Mat4& turn, const std::array<Vec3, 4>& corners) {
 }
 
 struct WorldRenderer::Impl {
-    GLuint program = 0, sky = 0, sun = 0;
+    GLuint program = 0;
     GLint uViewProj = -1, uModel = -1, uCamera = -1, uSun = -1, uTime = -1, uRim = -1, uWater = -1,
-          uFogColor = -1, uFog = -1;
-    GLint skyTurn = -1, sunTurn = -1;
-    GLsizei skyCount = 0;
-    GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0, skyIbo = 0,
-           sunVao = 0, sunVbo = 0;
-    std::array<Vec3, 4> sunPatch;
+          uFogColor = -1, uFog = -1, uPull = -1;
+    GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0, skyIbo = 0;
+    uint32_t domeCount = 0, sunFirst = 0, sunCount = 0;
+    std::array<Vec3, 4> sunCorners;
     std::vector<Vertex> geometry, dynamic;
     std::vector<uint32_t> indices;
     std::vector<DrawItem> items;
@@ -178,27 +118,14 @@ struct WorldRenderer::Impl {
 WorldRenderer::WorldRenderer() : impl_(std::make_unique<Impl>()) {}
 WorldRenderer::~WorldRenderer() = default;
 
-bool WorldRenderer::init(std::string* error) {
+bool WorldRenderer::init(Programs& programs, std::string* error) {
     Impl& r = *impl_;
-    r.program = link(shaders::kWorldVs, shaders::kWorldFs, error);
-    r.sky = link(shaders::kSkyVs, shaders::kSkyFs, error);
-    r.sun = link(shaders::kSunVs, shaders::kSunFs, error);
-    if (!r.program || !r.sky || !r.sun) return false;
+    r.program = programs.link(shaders::kWorldVs, shaders::kWorldFs, error);
+    if (!r.program) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(r.program, n); };
     r.uViewProj = u("uViewProj"), r.uModel = u("uModel"), r.uCamera = u("uCamera");
     r.uSun = u("uSun"), r.uTime = u("uTime"), r.uRim = u("uRim"), r.uWater = u("uWater");
-    r.uFogColor = u("uFogColor"), r.uFog = u("uFog");
-    // The sky's colours stay as set here.
-    Vec3 sun = sunDirection();
-    for (GLuint p : {r.sky, r.sun}) {
-        glUseProgram(p);
-        glUniform3f(glGetUniformLocation(p, "uSun"), sun.x, sun.y, sun.z);
-        glUniform3f(glGetUniformLocation(p, "uHorizon"), kHorizon.x, kHorizon.y, kHorizon.z);
-        glUniform3f(glGetUniformLocation(p, "uZenith"), kZenith.x, kZenith.y, kZenith.z);
-    }
-    glUseProgram(0);
-    r.skyTurn = glGetUniformLocation(r.sky, "uViewProj");
-    r.sunTurn = glGetUniformLocation(r.sun, "uViewProj");
+    r.uFogColor = u("uFogColor"), r.uFog = u("uFog"), r.uPull = u("uPull");
 
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
@@ -217,28 +144,20 @@ bool WorldRenderer::init(std::string* error) {
     r.dynamic.reserve(kDynamicCapacity);
     r.items.reserve(4096);
 
-    SkyDome dome(sun);
-    r.skyCount = GLsizei(dome.indices.size());
-    r.sunPatch = dome.sun;
+    SkyMesh sky = buildSky({sunDirection(), kHorizon, kZenith}, kSkyRadius);
+    r.domeCount = sky.domeCount, r.sunFirst = sky.sunFirst, r.sunCount = sky.sunCount;
+    r.sunCorners = sky.sunCorners;
     glGenVertexArrays(1, &r.skyVao);
     glGenBuffers(1, &r.skyVbo);
     glGenBuffers(1, &r.skyIbo);
     glBindVertexArray(r.skyVao);
     glBindBuffer(GL_ARRAY_BUFFER, r.skyVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dome.directions.size() * sizeof(float)),
-                 dome.directions.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sky.vertices.size() * sizeof(Vertex)),
+                 sky.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.skyIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(dome.indices.size() * sizeof(uint16_t)),
-                 dome.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenVertexArrays(1, &r.sunVao);
-    glGenBuffers(1, &r.sunVbo);
-    glBindVertexArray(r.sunVao);
-    glBindBuffer(GL_ARRAY_BUFFER, r.sunVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Vec3) * 4, dome.sun.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sky.indices.size() * sizeof(uint32_t)),
+                 sky.indices.data(), GL_STATIC_DRAW);
+    vertexLayout();
     glBindVertexArray(0);
     return true;
 }
@@ -514,25 +433,32 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     glUniform1f(r.uTime, float(std::fmod(world.scaledTime(), 1000.0)));
     glUniform3f(r.uFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
     glUniform2f(r.uFog, kFogStart, 1.0f / (kFogEnd - kFogStart));
+    glUniform1f(r.uPull, 0);
     glBindVertexArray(r.vao);
 
+    // A point s of its distance nearer along the line of sight has the same clip x, y and w
+    // over 1 - s, and its z moved by s / (1 - s) times the projection's constant depth term.
+    auto pullOf = [&](int layer) {
+        float s = kLayerPull * float(layer);
+        return s / (1 - s) * projection.m[14];
+    };
     int pass = -1, decal = 0, water = -1;
     float rim = -1;
+    // The sky once the opaque world is drawn, so that only the pixels it leaves uncovered
+    // pay for it: its own colours, unlit, unfogged, where the camera stands; the sun's patch
+    // first, nearer than the dome, when it is in view.
     auto drawSky = [&] {
-        Mat4 turn = projection * Mat4::view(cam.rotation, {});
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(r.sky);
-        glUniformMatrix4fv(r.skyTurn, 1, GL_FALSE, turn.m.data());
+        Mat4 at = Mat4::translation(cam.position);
+        glUniformMatrix4fv(r.uModel, 1, GL_FALSE, at.m.data());
+        glUniform2f(r.uFog, 0, 0);
+        if (water != 0) glUniform1i(r.uWater, water = 0);
+        if (decal != 0) glUniform1f(r.uPull, pullOf(decal = 0));
         glBindVertexArray(r.skyVao);
-        glDrawElements(GL_TRIANGLES, r.skyCount, GL_UNSIGNED_SHORT, nullptr);
-        if (patchInView(turn, r.sunPatch)) {
-            glUseProgram(r.sun);
-            glUniformMatrix4fv(r.sunTurn, 1, GL_FALSE, turn.m.data());
-            glBindVertexArray(r.sunVao);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        }
-        glUseProgram(r.program);
+        if (patchInView(projection * Mat4::view(cam.rotation, {}), r.sunCorners))
+            glDrawElements(GL_TRIANGLES, GLsizei(r.sunCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(r.sunFirst) * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei(r.domeCount), GL_UNSIGNED_INT, nullptr);
+        glUniform2f(r.uFog, kFogStart, 1.0f / (kFogEnd - kFogStart));
         glBindVertexArray(r.vao);
     };
     bool skyDrawn = false;
@@ -552,12 +478,7 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
         }
         if (item.decal != decal) {
             decal = item.decal;
-            if (decal > 0) {
-                glEnable(GL_POLYGON_OFFSET_FILL);
-                glPolygonOffset(-1.0f * float(decal), -4.0f * float(decal));
-            } else {
-                glDisable(GL_POLYGON_OFFSET_FILL);
-            }
+            glUniform1f(r.uPull, pullOf(decal));
         }
         float wantRim = item.rim ? 0.55f : 0.0f;
         if (wantRim != rim) glUniform1f(r.uRim, rim = wantRim);
@@ -566,7 +487,6 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
         glDrawElements(GL_TRIANGLES, item.part->count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(item.part->first) * sizeof(uint32_t)));
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
     if (!skyDrawn) drawSky();
 
     // Shadows and particles: translucent, from the one stream buffer.
@@ -589,10 +509,9 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
         glBindBuffer(GL_ARRAY_BUFFER, r.dynVbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(r.dynamic.size() * sizeof(Vertex)),
                         r.dynamic.data());
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-4, -16);
+        glUniform1f(r.uPull, pullOf(kShadowLayer));
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowCount));
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        glUniform1f(r.uPull, 0);
         glDrawArrays(GL_TRIANGLES, GLsizei(shadowCount), GLsizei(r.dynamic.size() - shadowCount));
     }
 

@@ -6,6 +6,8 @@
 
 namespace client {
 
+class Programs;
+
 /// Draws the 3D world the scene holds: procedural models for what its Visuals name, lit by
 /// the sun under a sky with distance fog, seen from the chase camera (or a cut-scene camera),
 /// with blob shadows and particle effects. OpenGL ES 3 (WebGL 2 alike).
@@ -16,7 +18,8 @@ public:
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-    bool init(std::string* error);
+    /// The GL resources: the world's program (through `programs`), buffers, the sky's mesh.
+    bool init(Programs& programs, std::string* error);
     /// Builds the models of the world's scene ahead of the first draw: CPU work alone, no GL,
     /// so it may run on another thread while `init` makes the GL resources (and nothing
     /// else touches the world).

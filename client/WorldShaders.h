@@ -18,6 +18,7 @@ uniform float uRim;
 uniform int uWater;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform float uPull;
 out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
@@ -39,6 +40,10 @@ void main() {
     float fog = clamp((length(world.xyz - uCamera) - uFog.x) * uFog.y, 0.0, 1.0);
     vColor = vec4(mix(lit, uFogColor, fog), aColor.a);
     gl_Position = uViewProj * world;
+    // Layers laid on a surface (markings on a road, shadows) are drawn a hair nearer along
+    // the line of sight, the same pixels a little less deep, with no raster state per layer:
+    // uPull is the share of the distance they come nearer, times the lens's depth term.
+    gl_Position.z += uPull;
 })";
 
 inline constexpr const char* kWorldFs = R"(#version 300 es
@@ -48,59 +53,5 @@ out vec4 outColor;
 void main() {
     outColor = vColor;
 })";
-
-/// The sky behind everything: a gradient from the haze at the horizon to the zenith, and
-/// the sun. A dome of directions round the camera, drawn last among the opaque at the far
-/// plane, so only uncovered pixels pay; its colour is worked out at the dome's vertices, which
-/// lie close enough (2 degrees apart where the gradient turns) that what lies between them is
-/// the same colour to within a step of 8 bits. Only the patch round the sun, whose disc has a
-/// hard edge, works it out per pixel (kSunFs).
-#define PILLION_SKY_COLOUR                                                               \
-    "uniform vec3 uSun;\n"                                                               \
-    "uniform vec3 uHorizon;\n"                                                           \
-    "uniform vec3 uZenith;\n"                                                            \
-    "vec3 skyColour(vec3 d, float disc) {\n"                                             \
-    "    vec3 c = mix(uHorizon, uZenith, smoothstep(0.0, 0.45, d.y));\n"                 \
-    "    float s = max(dot(d, uSun), 0.0);\n"                                            \
-    "    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;\n"                                \
-    "    return c + vec3(1.0, 0.9, 0.6) * (0.25 * s8 + disc * step(0.9993, s) * 1.5);\n" \
-    "}\n"
-
-inline constexpr const char* kSkyVs =
-    "#version 300 es\n"
-    "layout(location = 0) in vec3 aDir;\n"
-    "uniform mat4 uViewProj;\n"
-    "out vec3 vColor;\n" PILLION_SKY_COLOUR R"(void main() {
-    vColor = skyColour(normalize(aDir), 0.0);
-    // A direction, not a place: the camera's turn and lens alone, at the far plane.
-    gl_Position = (uViewProj * vec4(aDir, 0.0)).xyww;
-})";
-
-inline constexpr const char* kSkyFs = R"(#version 300 es
-precision mediump float;
-in vec3 vColor;
-out vec4 outColor;
-void main() {
-    outColor = vec4(vColor, 1.0);
-})";
-
-inline constexpr const char* kSunVs = R"(#version 300 es
-layout(location = 0) in vec3 aDir;
-uniform mat4 uViewProj;
-out vec3 vRay;
-void main() {
-    vRay = aDir;
-    gl_Position = (uViewProj * vec4(aDir, 0.0)).xyww;
-})";
-
-inline constexpr const char* kSunFs =
-    "#version 300 es\n"
-    "precision highp float;\n"
-    "in vec3 vRay;\n"
-    "out vec4 outColor;\n" PILLION_SKY_COLOUR R"(void main() {
-    outColor = vec4(skyColour(normalize(vRay), 1.0), 1.0);
-})";
-
-#undef PILLION_SKY_COLOUR
 
 }  // namespace client::shaders
