@@ -48,10 +48,22 @@ Vec3 MeshBuilder::apply(Vec3 p) const {
     return origin_ + ax_ * p.x + ay_ * p.y + az_ * p.z;
 }
 
+Vertex MeshBuilder::vertexAt(Vec3 p, Vec3 n, const Colour& colour) const {
+    return {p.x,
+            p.y,
+            p.z,
+            signedByteOf(n.x),
+            signedByteOf(n.y),
+            signedByteOf(n.z),
+            int8_t(emissive_ ? 1 : 0),
+            byteOf(colour.r),
+            byteOf(colour.g),
+            byteOf(colour.b),
+            byteOf(alpha_)};
+}
+
 uint32_t MeshBuilder::put(Vec3 p, Vec3 n, const Colour& colour) {
-    vertices.push_back({p.x, p.y, p.z, signedByteOf(n.x), signedByteOf(n.y), signedByteOf(n.z),
-                        int8_t(emissive_ ? 1 : 0), byteOf(colour.r), byteOf(colour.g),
-                        byteOf(colour.b), byteOf(alpha_)});
+    vertices.push_back(vertexAt(p, n, colour));
     bounds.add(p);
     return uint32_t(vertices.size() - 1);
 }
@@ -70,19 +82,30 @@ void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour) {
     constexpr float kCell = 24;
     int nu = std::max(1, int(std::ceil(std::max((b - a).length(), (c - d).length()) / kCell)));
     int nv = std::max(1, int(std::ceil(std::max((d - a).length(), (c - b).length()) / kCell)));
-    uint32_t first = uint32_t(vertices.size());
+    const uint32_t first = uint32_t(vertices.size());
+    // The grid's vertices share a normal and a colour: those are made once, and the grid is
+    // written in place (a town is some hundred thousand of them).
+    const Vertex shared = vertexAt({}, n, colour);
+    vertices.resize(first + size_t(nu + 1) * size_t(nv + 1), shared);
+    Vertex* out = vertices.data() + first;
     for (int i = 0; i <= nu; ++i)
         for (int j = 0; j <= nv; ++j) {
             float u = float(i) / float(nu), v = float(j) / float(nv);
             Vec3 ab = a + (b - a) * u, dc = d + (c - d) * u;
-            put(ab + (dc - ab) * v, n, colour);
+            Vec3 p = ab + (dc - ab) * v;
+            out->x = p.x, out->y = p.y, out->z = p.z;
+            ++out;
+            bounds.add(p);
         }
+    const size_t at0 = indices.size();
+    indices.resize(at0 + size_t(nu) * size_t(nv) * 6);
+    uint32_t* k = indices.data() + at0;
     auto at = [&](int i, int j) { return first + uint32_t(i * (nv + 1) + j); };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            for (uint32_t k : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
-                               at(i, j + 1)})
-                indices.push_back(k);
+            k[0] = at(i, j), k[1] = at(i + 1, j), k[2] = at(i + 1, j + 1);
+            k[3] = at(i, j), k[4] = at(i + 1, j + 1), k[5] = at(i, j + 1);
+            k += 6;
         }
 }
 

@@ -66,6 +66,8 @@ public:
 
 private:
     Vec3 apply(Vec3 p) const;
+    /// The vertex at an already placed position, in the current alpha and light.
+    Vertex vertexAt(Vec3 p, Vec3 n, const Colour& colour) const;
     /// Appends a vertex at an already placed position; returns its index.
     uint32_t put(Vec3 p, Vec3 n, const Colour& colour);
     Vec3 origin_, ax_{1, 0, 0}, ay_{0, 1, 0}, az_{0, 0, 1};

@@ -10,6 +10,7 @@ namespace client {
 
 namespace {
 constexpr float kDeg = 57.29577951f;
+constexpr size_t kRoomVertices = size_t(1) << 18, kRoomIndices = size_t(1) << 19;
 
 float headingOf(const engine::Quat& q) {
     Vec3 f = q.rotate({0, 0, 1});
@@ -129,6 +130,10 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
     player_ = {};
     bool grew = grewOnSwitch_;
     grewOnSwitch_ = false;
+    // Room for a whole town at once: the pages are only touched as they fill, and the
+    // geometry is not copied over and over as it grows.
+    geometry.reserve(kRoomVertices);
+    indices.reserve(kRoomIndices);
     for (engine::Visual* v : world.componentsOfType<engine::Visual>()) {
         if (v->shape == engine::Visual::Shape::Rect) continue;
         Entry e;
