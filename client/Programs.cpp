@@ -1,6 +1,12 @@
 #include "client/Programs.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace client {
@@ -23,6 +29,16 @@ GLuint compile(GLenum type, const char* source, std::string* error) {
     return s;
 }
 
+/// The processors this process may run on: a software renderer's binaries are made for
+/// them, and turned down by a run pinned to another set.
+int processorsAvailable() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
 std::string glText(GLenum name) {
     const GLubyte* s = glGetString(name);
     return s ? reinterpret_cast<const char*>(s) : "";
@@ -37,7 +53,8 @@ Programs::Programs(ProgramStore store) : store_(std::move(store)) {
     binaries_ = formats > 0 && !store_.folder().empty();
     if (binaries_)
         driver_ = glText(GL_VENDOR) + "\n" + glText(GL_RENDERER) + "\n" + glText(GL_VERSION) +
-                  "\n" + glText(GL_SHADING_LANGUAGE_VERSION);
+                  "\n" + glText(GL_SHADING_LANGUAGE_VERSION) + "\nprocessors " +
+                  std::to_string(processorsAvailable());
 #endif
 }
 
