@@ -78,7 +78,9 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
     float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
     uint32_t seed = hashOf(p.worldPosition, 7);
     const float apron = 6;
-    m.box({0, ground + 0.08f, 0}, {w + apron * 2, 0.16f, d + apron * 2}, kPavement);
+    // The pavement stops just inside the kerbs' outer faces: coplanar, the two would fight
+    // for the same pixels.
+    m.box({0, ground + 0.08f, 0}, {w + apron * 2 - 0.04f, 0.16f, d + apron * 2 - 0.04f}, kPavement);
     for (float s : {-1.0f, 1.0f}) {
         m.box({0, ground + 0.1f, s * (d / 2 + apron - 0.2f)}, {w + apron * 2, 0.2f, 0.4f},
               kKerbStone);
