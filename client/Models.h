@@ -78,6 +78,10 @@ struct ModelPart {
     /// A piece of a model too large to be seen whole (a stretch of the ground): its own
     /// bounds are tested against the view, and it is left out when it is not in view.
     bool piece = false;
+    /// Flat on one plane, seen only from its front (windows on a wall): when `facing` is set
+    /// (the plane's outward normal; `facingPoint` lies on it), the part is left out while the
+    /// camera stands behind the plane, where its faces would all be culled anyway.
+    Vec3 facing, facingPoint;
 };
 
 /// What a model is made from: the Visual's extent and colour, the object's position (for

@@ -22,8 +22,10 @@ constexpr Colour kLeaves{0.2f, 0.5f, 0.2f};
 constexpr Colour kMarking{0.95f, 0.95f, 0.9f};
 
 /// Windows (and a door on the ground floor) on one wall facing `out` (unit, horizontal).
-void facade(MeshBuilder& m, Vec3 centre, Vec3 out, float width, float height, float bottom,
-            uint32_t seed, bool door) {
+/// Windows and a door on a wall, flat on a plane just in front of it (into `glass`), and the
+/// door's awning standing out from it (into `m`).
+void facade(MeshBuilder& glass, MeshBuilder& m, Vec3 centre, Vec3 out, float width, float height,
+            float bottom, uint32_t seed, bool door) {
     Vec3 along{out.z, 0, -out.x};  // to the right, looking at the wall
     int columns = std::max(1, int(width / 4.0f));
     int floors = std::max(1, int(height / 3.6f));
@@ -37,11 +39,11 @@ void facade(MeshBuilder& m, Vec3 centre, Vec3 out, float width, float height, fl
             float w = isDoor ? 1.8f : 1.5f, h = isDoor ? 2.4f : 1.7f;
             if (isDoor) y = bottom;
             Vec3 p = centre + out * 0.07f + along * u;
-            Colour glass = isDoor                                      ? kDoor
-                           : ((seed >> ((f * 7 + c) % 29)) & 13) == 13 ? kLitGlass
-                                                                       : kGlass;
+            Colour pane = isDoor                                      ? kDoor
+                          : ((seed >> ((f * 7 + c) % 29)) & 13) == 13 ? kLitGlass
+                                                                      : kGlass;
             Vec3 a = p + along * (-w / 2) + Vec3{0, y, 0}, b = p + along * (w / 2) + Vec3{0, y, 0};
-            m.quad(a, b, b + Vec3{0, h, 0}, a + Vec3{0, h, 0}, glass);
+            glass.quad(a, b, b + Vec3{0, h, 0}, a + Vec3{0, h, 0}, pane);
             if (isDoor) {
                 // An awning over the door.
                 m.box(p + out * 0.5f + Vec3{0, y + h + 0.15f, 0},
@@ -68,14 +70,26 @@ void tree(MeshBuilder& m, Vec3 at, float scale) {
 /// A town block: buildings of varied heights filling the footprint, on a pavement apron with
 /// kerbs, lamps and trees facing the streets round it.
 void block(const ModelParams& p, std::vector<ModelPart>& out) {
-    out.reserve(out.size() + 2);  // the two parts are filled together
+    out.reserve(out.size() + 6);  // the parts are filled together
     ModelPart& part = out.emplace_back();
     MeshBuilder& m = part.mesh;
-    // Windows, doors, lamps and trees: detail that a distant block does without.
+    // Lamps, trees, awnings and the windows: detail that a distant block does without.
     ModelPart& detail = out.emplace_back();
     detail.detailDistance = 240;
     MeshBuilder& fine = detail.mesh;
     float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
+    // The windows of each side on a part of their own, left out while the camera is behind
+    // that side (half of them from anywhere in the street).
+    const Vec3 sides[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    ModelPart* windows[4];
+    for (int k = 0; k < 4; ++k) {
+        ModelPart& side = out.emplace_back();
+        side.detailDistance = detail.detailDistance;
+        side.facing = sides[k];
+        // The panes lie 7 cm in front of the block's outer walls.
+        side.facingPoint = sides[k] * ((sides[k].x != 0 ? w : d) / 2 + 0.07f);
+        windows[k] = &side;
+    }
     uint32_t seed = hashOf(p.worldPosition, 7);
     const float apron = 6;
     // The pavement stops just inside the kerbs' outer faces: coplanar, the two would fight
@@ -111,14 +125,15 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
                 float along, depth;
                 bool outer;
             };
-            const Face faces[4] = {{{1, 0, 0}, bd, bw, i == n - 1},
-                                   {{-1, 0, 0}, bd, bw, i == 0},
-                                   {{0, 0, 1}, bw, bd, j == n - 1},
-                                   {{0, 0, -1}, bw, bd, j == 0}};
-            for (const Face& f : faces) {
+            const Face faces[4] = {{sides[0], bd, bw, i == n - 1},
+                                   {sides[1], bd, bw, i == 0},
+                                   {sides[2], bw, bd, j == n - 1},
+                                   {sides[3], bw, bd, j == 0}};
+            for (int k = 0; k < 4; ++k) {
+                const Face& f = faces[k];
                 if (!f.outer) continue;
                 Vec3 wallCentre{c.x + f.out.x * f.depth / 2, 0, c.z + f.out.z * f.depth / 2};
-                facade(fine, wallCentre, f.out, f.along - 2, bh, ground,
+                facade(windows[k]->mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
                        hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
             }
         }

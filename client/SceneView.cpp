@@ -85,6 +85,8 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
         r.water = part.water;
         r.decal = part.decal;
         r.detailDistance = part.detailDistance;
+        r.facing = part.facing;
+        r.facingPoint = part.facingPoint;
         r.piece = part.piece;
         r.bounds = part.mesh.bounds;
         if (r.translucent && v.color[3] < 0.99f)

@@ -18,8 +18,9 @@ struct PartRange {
     bool water = false;
     int decal = 0;
     float detailDistance = 0;
-    bool piece = false;  // tested against the view alone (ModelPart::piece)
-    Bounds bounds;       // of this part, in the model's space
+    bool piece = false;        // tested against the view alone (ModelPart::piece)
+    Bounds bounds;             // of this part, in the model's space
+    Vec3 facing, facingPoint;  // see ModelPart::facing
 };
 
 struct Model {

@@ -296,6 +296,11 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
             if (p.motion == Motion::Steer) steerPivot = p.pivot;
         for (const PartRange& p : model.parts) {
             if (p.detailDistance > 0 && distance > p.detailDistance) continue;
+            if (p.facing.x != 0 || p.facing.y != 0 || p.facing.z != 0) {
+                Vec3 on = base.point(p.facingPoint),
+                     normal = base.point(p.facingPoint + p.facing) - on;
+                if (engine::dot(eye - on, normal) <= 0) continue;
+            }
             if (p.piece) {
                 Vec3 at = base.point(p.bounds.centre());
                 float reach = p.bounds.radius();
