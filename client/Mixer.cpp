@@ -41,19 +41,21 @@ Mixer::Mixer(int rate) : Mixer(rate, MusicLater{}) {
 
 Mixer::Mixer(int rate, MusicLater) : rate_(rate > 0 ? rate : 48000) {}
 
-void Mixer::renderMusic() {
-    if (musicReady_.load(std::memory_order_acquire)) return;
+bool Mixer::renderMusicPart(size_t slice) {
+    if (musicReady_.load(std::memory_order_acquire)) return true;
     // Sized here, on the rendering thread: render() reads the loop only once it is ready.
-    music_.assign(size_t(4 * kBeat * kBars * rate_) * 2, 0);
+    if (music_.empty()) music_.assign(size_t(4 * kBeat * kBars * rate_) * 2, 0);
     const double bar = 4 * kBeat;
     const size_t frames = music_.size() / 2;
-    uint32_t seed = 12345;
+    const size_t end = frames - synth_.next > slice ? synth_.next + slice : frames;
+    uint32_t& seed = synth_.seed;
     auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 23) - 1;
     };
-    float padLp[2] = {0, 0}, hatHp = 0, hatPrev = 0, snareLp = 0;
-    for (size_t i = 0; i < frames; ++i) {
+    float* padLp = synth_.padLp;
+    float &hatHp = synth_.hatHp, &hatPrev = synth_.hatPrev, &snareLp = synth_.snareLp;
+    for (size_t i = synth_.next; i < end; ++i) {
         double t = double(i) / rate_;
         int barIndex = int(t / bar);
         const Chord& c = kChords[barIndex % 4];
@@ -116,12 +118,15 @@ void Mixer::renderMusic() {
         music_[2 * i] = l;
         music_[2 * i + 1] = r;
     }
+    synth_.next = end;
+    if (end < frames) return false;
     // To a steady level, well under full scale so the game's own sounds fit on top.
     float peak = 0;
     for (float s : music_) peak = std::max(peak, std::abs(s));
     if (peak > 0)
         for (float& s : music_) s *= 0.45f / peak;
     musicReady_.store(true, std::memory_order_release);
+    return true;
 }
 
 void Mixer::play(Shot shot, uint64_t id, float gain) {

@@ -39,10 +39,14 @@ public:
     /// another thread while this one plays: until then it plays without the music.
     struct MusicLater {};
     Mixer(int rate, MusicLater);
-    /// Renders the soundtrack into the storage the constructor set aside (allocating
-    /// nothing) and lets `render` play it from its start. Once only; safe beside `render`
-    /// on another thread.
-    void renderMusic();
+    /// Renders the soundtrack whole and lets `render` play it from its start. Once only;
+    /// safe beside `render` on another thread.
+    void renderMusic() { renderMusicPart(~size_t(0)); }
+    /// Renders up to `frames` more of the soundtrack (the first call sizes its storage);
+    /// true once it is whole and `render` plays it. For a caller without threads (the
+    /// page): a slice a frame keeps every frame short. Slices give the same samples as one
+    /// whole rendering.
+    bool renderMusicPart(size_t frames);
 
     void set(const State& state) { state_ = state; }
     /// Starts a clip from its beginning on a free channel; `id` names its source, so the
@@ -82,6 +86,12 @@ private:
     uint32_t noise_ = 22222;
     std::vector<float> music_;  // one loop of the soundtrack, stereo
     std::atomic<bool> musicReady_{false};
+    /// Where the soundtrack's rendering stands between slices.
+    struct Synth {
+        size_t next = 0;  // the next frame to render
+        uint32_t seed = 12345;
+        float padLp[2] = {0, 0}, hatHp = 0, hatPrev = 0, snareLp = 0;
+    } synth_;
     size_t musicAt_ = 0;
     float musicGain_ = 0, limiter_ = 1;
 };

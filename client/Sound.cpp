@@ -82,6 +82,9 @@ struct Sound::Impl {
     // first frame need not wait for); the game's own sounds play meanwhile.
     std::thread music;
     bool musicStarted = false;
+#ifdef __EMSCRIPTEN__
+    bool musicDone = false;
+#endif
     struct Shot {
         const engine::AudioSource* source;
         engine::Serial object;
@@ -118,10 +121,6 @@ bool Sound::open() {
     impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!impl_->device) return false;
     impl_->mixer = std::make_unique<Mixer>(have.freq, Mixer::MusicLater{});
-#ifdef __EMSCRIPTEN__  // the page has no threads
-    impl_->mixer->renderMusic();
-    impl_->musicStarted = true;
-#endif
     SDL_PauseAudioDevice(impl_->device, 0);
     return true;
 }
@@ -138,6 +137,13 @@ void Sound::startMusic() {
 void Sound::update(engine::World& world) {
     Impl& s = *impl_;
     if (!s.device) return;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: a quarter of a second of the soundtrack a frame (a few
+    // milliseconds) until it is whole, a second or two on, rather than a stall of it all
+    // just as the game first shows. The player reads the loop only once it is whole.
+    if (s.musicStarted && !s.musicDone)
+        s.musicDone = s.mixer->renderMusicPart(size_t(s.mixer->rate() / 4));
+#endif
     Mixer::State state;
     state.listener = world.listenerVolume();
     state.held = world.timeScale() <= 0;

@@ -58,6 +58,30 @@ TEST(Mixer, SoundtrackFollowsTheListenerVolumeWithoutClipping) {
     EXPECT_EQ(Mixer::measure(off.data(), off.size()).peak, 0.0f);
 }
 
+TEST(Mixer, TheSoundtrackRenderedInSlicesIsTheSameAsRenderedWhole) {
+    Mixer whole(kRate, Mixer::MusicLater{}), sliced(kRate, Mixer::MusicLater{});
+    whole.renderMusic();
+    // Slices that do not divide the loop, the last one short; the music waits for the last.
+    int slices = 0;
+    while (!sliced.renderMusicPart(12345)) {
+        ++slices;
+        if (slices == 3) {
+            sliced.set(Mixer::State{});
+            std::vector<float> early = render(sliced, 0.2);
+            EXPECT_EQ(Mixer::measure(early.data(), early.size()).peak, 0.0f);
+        }
+    }
+    EXPECT_GT(slices, 50);
+    whole.set(Mixer::State{});
+    sliced.set(Mixer::State{});
+    std::vector<float> a = render(whole, 20), b = render(sliced, 20);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(Mixer::measure(b.data(), b.size()).rms, 0.05f);
+}
+
 TEST(Mixer, TheCountdownSoundsOnceAndHoldsUnderThePause) {
     Mixer m(kRate);
     m.set(quiet());
