@@ -82,9 +82,6 @@ struct Sound::Impl {
     // first frame need not wait for); the game's own sounds play meanwhile.
     std::thread music;
     bool musicStarted = false;
-#ifdef __EMSCRIPTEN__
-    bool musicDone = false;
-#endif
     struct Shot {
         const engine::AudioSource* source;
         engine::Serial object;
@@ -140,9 +137,9 @@ void Sound::update(engine::World& world) {
 #ifdef __EMSCRIPTEN__
     // The page has no threads: a quarter of a second of the soundtrack a frame (a few
     // milliseconds) until it is whole, a second or two on, rather than a stall of it all
-    // just as the game first shows. The player reads the loop only once it is whole.
-    if (s.musicStarted && !s.musicDone)
-        s.musicDone = s.mixer->renderMusicPart(size_t(s.mixer->rate() / 4));
+    // just as the game first shows. The player reads the loop only once it is whole, and a
+    // whole loop returns at once.
+    if (s.musicStarted) s.mixer->renderMusicPart(size_t(s.mixer->rate() / 4));
 #endif
     Mixer::State state;
     state.listener = world.listenerVolume();

@@ -21,8 +21,8 @@ public:
     /// The GL resources: the world's program (through `programs`), buffers, the sky's mesh.
     bool init(Programs& programs, std::string* error);
     /// Builds the models of the world's scene ahead of the first draw: CPU work alone, no GL,
-    /// so it may run on another thread while `init` makes the GL resources (and nothing
-    /// else touches the world).
+    /// so it may run on another thread while the window opens and `init` makes the GL
+    /// resources (and nothing else touches the world).
     void prepare(engine::World& world);
     /// Clears the frame and draws the world into it; UI goes on top afterwards.
     void draw(engine::World& world, int width, int height);
