@@ -19,6 +19,9 @@ void SceneQuery::refresh(engine::World& world) {
         if (c->isTrigger) continue;
         engine::GameObject o = c->gameObject();
         if (!o.activeInHierarchy()) continue;
+        // A free body (a rider thrown in a crash) tumbles past; the camera does not dodge it.
+        if (const engine::RigidBody* rb = o.get<engine::RigidBody>().get(); rb && !rb->isKinematic)
+            continue;
         engine::Quat q = o.rotation();
         Box b;
         b.axis[0] = q.rotate({1, 0, 0});

@@ -7,8 +7,9 @@ namespace client {
 
 using engine::Vec3;
 
-/// The solid boxes of a scene as this frame holds them, for what the client itself needs to
-/// know of the geometry: where a camera may stand, where the ground lies under a body.
+/// The solid boxes of a scene as this frame holds them (free bodies, which tumble past, left
+/// out), for what the client itself needs to know of the geometry: where a camera may stand,
+/// where the ground lies under a body.
 class SceneQuery {
 public:
     struct Box {

@@ -341,10 +341,10 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
         const ui::Box& b = e.rect;
         if (const engine::Image* img = o.get<engine::Image>().get()) {
             Rgba ic{img->color[0], img->color[1], img->color[2], img->color[3]};
-            if (v.role == engine::UiRole::Overlay) {
+            const engine::Animator* anim = o.get<engine::Animator>().get();
+            if (v.role == engine::UiRole::Overlay && anim) {
                 // A fade: it darkens while its animator says so and clears after.
-                const engine::Animator* anim = o.get<engine::Animator>().get();
-                float target = anim && anim->getBool("Fade") ? 1.0f : 0.0f;
+                float target = anim->getBool("Fade") ? 1.0f : 0.0f;
                 float step = seconds * 2.5f;
                 r.fade = target > r.fade ? std::min(target, r.fade + step)
                                          : std::max(target, r.fade - step);

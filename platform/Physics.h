@@ -32,6 +32,9 @@ public:
                          RayHit& hit) const = 0;
     /// The touching points of `body` in the last step, appended to `out` (cleared first).
     virtual void contacts(GameObject body, std::vector<BodyContact>& out) const = 0;
+    /// True when `point` lies inside a trigger volume of the simulation, or within `margin`
+    /// metres of one.
+    virtual bool inVolume(Vec3 point, float margin) const = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/World.h"
+#include "riding/Gravel.h"
 
 using engine::GameObject;
 using engine::Quat;
@@ -95,24 +96,76 @@ void Motorbike::fixedUpdate() {
     Vec3 forward = gameObject().rotation().rotate({0, 0, 1});
     Vec3 flat = normalized({forward.x, 0, forward.z}, {0, 0, 1});
     speed = dot(body->velocity, flat);
+    float dt = fixedDeltaTime();
+    if (flashLeft_ > 0) {
+        flashLeft_ -= dt;
+        if (flashLeft_ <= 0 && flash.exists()) flash.setActive(false);
+    }
     // Held by the level, or no simulation to ride on: the bike stands parked.
     if (body->isKinematic || !runtime().physics()) {
-        grounded = false;
-        contacts_.clear();
         // A level that takes hold of a fallen bike has it where it holds it: upright, the
         // rider back on.
         if (crashed) recover(*body, false);
+        heldStill(*body);
         return;
     }
     body->freezeRotation = false;
     body->continuousCollision = true;
     body->friction = 0.3f;  // a fallen bike slides on its fairings rather than digging in
-    float dt = fixedDeltaTime();
     if (crashed) {
         whileCrashed(*body, dt);
-        return;
+    } else if (needsRescue(*body, dt)) {
+        ++rescues;
+        recover(*body, true);
+    } else {
+        ride(*body, vehicle, h, dt);
     }
-    ride(*body, vehicle, h, dt);
+    lastVelocity_ = body->velocity;
+    lastAngular_ = body->angularVelocity;
+}
+
+void Motorbike::heldStill(RigidBody& body) {
+    grounded = false;
+    contacts_.clear();
+    perchedTime_ = 0;
+    const engine::PhysicsQueries* physics = runtime().physics();
+    if (!body.isKinematic || !physics) return;
+    // Stopped and held: it leaves the hold at rest, whatever speed it came in with.
+    speed = 0;
+    body.velocity = {};
+    body.angularVelocity = {};
+    lastVelocity_ = {};
+    lastAngular_ = {};
+    // Still standing on its wheels, as far as anyone asks.
+    GameObject self = gameObject();
+    Quat q = self.rotation();
+    Vec3 down = q.rotate({0, -1, 0});
+    float mountY = q.conjugate().rotate(body.worldCenterOfMass() - self.position()).y;
+    for (const Wheel& w : ridden().wheels) {
+        engine::RayHit hit;
+        Vec3 mount = self.position() + q.rotate({w.x, mountY, w.z});
+        if (physics->raycast(mount, down, w.travel + w.radius + 0.05f, self, hit) &&
+            hit.normal.y >= kFloor)
+            grounded = true;
+    }
+}
+
+bool Motorbike::needsRescue(const RigidBody& body, float dt) {
+    for (const GameObject& panel : endPanels) {
+        if (panel.exists() && panel.activeInHierarchy()) {
+            perchedTime_ = 0;
+            return false;
+        }
+    }
+    Vec3 at = gameObject().position();
+    if (at.y < floor) return true;
+    bool hasArea = areaMin.x <= areaMax.x && areaMin.z <= areaMax.z;
+    if (hasArea && (at.x < areaMin.x || at.x > areaMax.x || at.z < areaMin.z || at.z > areaMax.z))
+        return true;
+    // Perched: off its wheels (as the last step found it) and neither rising nor falling.
+    bool still = !grounded && std::abs(body.velocity.y) < 0.3f;
+    perchedTime_ = still ? perchedTime_ + dt : 0;
+    return perchedTime_ >= kPerchedAfter;
 }
 
 void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h, float dt) {
@@ -149,8 +202,9 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
         grounded = grounded || c.touching;
     }
 
-    if (landedBadly(body, f)) {
-        crash(body);
+    runtime().physics()->contacts(gameObject(), touches_);
+    if (landedBadly(body, f) || meetWalls(body, f)) {
+        if (!crashed) crash(body);
         return;
     }
     if (grounded) {
@@ -272,6 +326,10 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
         longitudinal -= std::copysign(stopping, vAlong);
         if (hold) longitudinal = -vAlong * share / dt;
         longitudinal -= 0.015f * c.load * (vAlong > 0 ? 1.0f : (vAlong < 0 ? -1.0f : 0.0f));
+        // Loose ground holds a rolling wheel back the more the faster it turns.
+        if (const Gravel* gravel =
+                c.hit.object.exists() ? c.hit.object.get<Gravel>().get() : nullptr)
+            longitudinal -= gravel->drag * vAlong * share;
 
         // Sideways the tyre takes back a share of the slip each step; firmer tyres more.
         float relax = 0.35f + 0.35f * std::clamp(v.grip, 0.0f, 1.0f);
@@ -322,6 +380,100 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
     body.angularVelocity = w;
 }
 
+bool Motorbike::meetWalls(RigidBody& body, const Frame& f) {
+    Vec3 flatVelocity{lastVelocity_.x, 0, lastVelocity_.z};
+    float flatSpeed = flatVelocity.length();
+    Vec3 push;  // the walls' faces, summed
+    bool wall = false;
+    for (const engine::BodyContact& t : touches_) {
+        if (t.normal.y >= kFloor) continue;  // ground under the chassis
+        // A rival's bike or a thrown rider is a knock, not a wall.
+        if (t.other.exists() && t.other.get<RigidBody>().get()) continue;
+        Vec3 n = normalized({t.normal.x, 0, t.normal.z}, {});
+        if (n.length() < 0.5f) continue;
+        wall = true;
+        // A hard, square hit throws the rider off.
+        float into = -dot(flatVelocity, n);
+        if (into > kHardHit && into > 0.5f * flatSpeed) return true;
+        push += n;
+    }
+    if (!wall) return false;
+    // No wall lifts the bike, pitches it or rolls it: the contact only takes away the
+    // motion into it.
+    float rise = std::max(lastVelocity_.y, 0.0f);
+    if (body.velocity.y > rise + 0.2f) body.velocity.y = rise;
+    Vec3 w = body.angularVelocity;
+    w += f.right * (dot(lastAngular_, f.right) - dot(w, f.right));
+    w += f.forward * (dot(lastAngular_, f.forward) - dot(w, f.forward));
+    // A glancing contact turns the bike along the wall, so it slides on rather than sticks.
+    Vec3 n = normalized(push, {});
+    Vec3 nose = normalized({f.forward.x, 0, f.forward.z}, {0, 0, 1});
+    float facing = -dot(nose, n);
+    if (n.length() > 0.5f && facing > 0.02f && facing < 0.7f && std::abs(speed) > 2) {
+        Vec3 along = normalized(nose + n * facing, nose);
+        float side = cross(nose, along).y > 0 ? 1.0f : -1.0f;
+        if (speed < 0) side = -side;
+        float rate = std::min(3.0f, 8 * facing) * side;
+        float yaw = dot(w, f.level);
+        if (yaw * side < rate * side) w += f.level * (rate - yaw);
+    }
+    body.angularVelocity = w;
+    return false;
+}
+
+bool Motorbike::standsClear(Vec3 at, float heading, Vec3& ground) const {
+    const engine::PhysicsQueries* physics = runtime().physics();
+    if (!physics) return false;
+    GameObject self = gameObject();
+    float yaw = heading / kDegrees;
+    Vec3 along{std::sin(yaw), 0, std::cos(yaw)};
+    Vec3 across{along.z, 0, -along.x};
+    constexpr float kAbove = 3, kReach = 8;
+    engine::RayHit centre;
+    if (!physics->raycast(at + Vec3::up() * kAbove, -Vec3::up(), kReach, self, centre))
+        return false;
+    if (centre.normal.y < 0.985f) return false;
+    // Level ground the whole length and width of the bike: no ramp, lip or deck's edge.
+    const float offsets[4][2] = {{0, 1.4f}, {0, -1.4f}, {1, 0}, {-1, 0}};
+    for (const auto& o : offsets) {
+        engine::RayHit hit;
+        Vec3 from = centre.point + along * o[1] + across * o[0] + Vec3::up() * kAbove;
+        if (!physics->raycast(from, -Vec3::up(), kReach, self, hit)) return false;
+        if (hit.normal.y < 0.985f || std::abs(hit.point.y - centre.point.y) > 0.03f) return false;
+    }
+    // Never where a rule's volume would take it in.
+    if (physics->inVolume(centre.point + Vec3::up(), 2.5f)) return false;
+    ground = centre.point;
+    return true;
+}
+
+const RecoverySpot* Motorbike::spotFor(Vec3 where, Vec3 heading, Vec3& ground) const {
+    // Best first: the nearest behind where it went wrong, facing its way; one ahead only when
+    // the course has nothing behind.
+    order_.clear();
+    // A few metres back; the same spot again when the bike has not ridden on from it.
+    float reach = haveSpot_ && (where - lastSpot_).length() < 3 ? -0.5f : 3;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const RecoverySpot& s = spots[i];
+        if (s.level.exists() && !s.level.activeInHierarchy()) continue;
+        float yaw = s.heading / kDegrees;
+        Vec3 along{std::sin(yaw), 0, std::cos(yaw)};
+        Vec3 d = where - s.position;
+        float behind = d.x * along.x + d.z * along.z;
+        // Metres a spot is held back by: facing away from the bike's way, and far more, lying
+        // ahead of where it went wrong.
+        float penalty = (behind < reach ? 1e4f : 0) + (dot(along, heading) < 0.3f ? 30 : 0);
+        order_.push_back({penalty + d.length(), i});
+    }
+    std::sort(order_.begin(), order_.end());
+    constexpr size_t kTries = 48;
+    for (size_t k = 0; k < order_.size() && k < kTries; ++k) {
+        const RecoverySpot& s = spots[order_[k].second];
+        if (standsClear(s.position, s.heading, ground)) return &s;
+    }
+    return nullptr;
+}
+
 bool Motorbike::landedBadly(const RigidBody& body, const Frame& f) {
     // Wheels meeting a surface far off their line.
     for (const Contact& c : contacts_) {
@@ -330,7 +482,6 @@ bool Motorbike::landedBadly(const RigidBody& body, const Frame& f) {
         if (off > kCrashAngle) return true;
     }
     // The chassis itself striking a floor while far off its wheels, or on its head.
-    runtime().physics()->contacts(gameObject(), touches_);
     for (const engine::BodyContact& t : touches_) {
         if (t.normal.y < kFloor) continue;  // a wall or a rival beside: a knock, not a fall
         float off = std::acos(std::clamp(dot(f.up, t.normal), -1.0f, 1.0f)) * kDegrees;
@@ -380,11 +531,38 @@ void Motorbike::recover(RigidBody& body, bool toGroundPoint) {
     crashed = false;
     crashTime_ = 0;
     airTime_ = 0;
+    perchedTime_ = 0;
     brakeHeld_ = brake > 0;  // a brake held through the crash is no fresh press
     GameObject self = gameObject();
-    if (toGroundPoint && haveGroundPoint_) {
-        self.setPosition(groundPoint_ + Vec3{0, 0.05f, 0});
-        self.setRotation(Quat::fromEuler({0, groundHeading_, 0}));
+    if (thrown_.exists()) thrown_.destroy();
+    thrown_ = {};
+    if (toGroundPoint) {
+        Vec3 where = haveGroundPoint_ ? groundPoint_ : self.position();
+        float yaw = (haveGroundPoint_ ? groundHeading_
+                                      : std::atan2(self.rotation().rotate({0, 0, 1}).x,
+                                                   self.rotation().rotate({0, 0, 1}).z) *
+                                            kDegrees) /
+                    kDegrees;
+        Vec3 ground;
+        if (const RecoverySpot* spot =
+                spots.empty() ? nullptr
+                              : spotFor(where, {std::sin(yaw), 0, std::cos(yaw)}, ground)) {
+            self.setPosition(ground + Vec3{0, 0.05f, 0});
+            self.setRotation(Quat::fromEuler({0, spot->heading, 0}));
+            haveGroundPoint_ = true;
+            groundPoint_ = ground;
+            groundHeading_ = spot->heading;
+            haveSpot_ = true;
+            lastSpot_ = ground;
+        } else if (haveGroundPoint_) {
+            self.setPosition(groundPoint_ + Vec3{0, 0.05f, 0});
+            self.setRotation(Quat::fromEuler({0, groundHeading_, 0}));
+        }
+        ++recoveries;
+        if (flash.exists()) {
+            flash.setActive(true);
+            flashLeft_ = kFlashTime;
+        }
     } else {
         Vec3 forward = self.rotation().rotate({0, 0, 1});
         self.setRotation(Quat::fromEuler({0, std::atan2(forward.x, forward.z) * kDegrees, 0}));
@@ -396,8 +574,6 @@ void Motorbike::recover(RigidBody& body, bool toGroundPoint) {
         rider.setLocalPosition(riderLocalPosition_);
         rider.setLocalRotation(riderLocalRotation_);
     }
-    if (thrown_.exists()) thrown_.destroy();
-    thrown_ = {};
 }
 
 void Motorbike::reflect(engine::Reflector& r) {
@@ -408,6 +584,11 @@ void Motorbike::reflect(engine::Reflector& r) {
     r.field("speed", speed);
     r.field("grounded", grounded);
     r.field("crashed", crashed);
+    r.field("recoveries", recoveries);
+    r.field("rescues", rescues);
+    r.field("floor", floor);
+    r.field("endPanels", endPanels);
+    r.field("flash", flash);
     r.field("vehicles", vehicles);
     r.field("rider", rider);
     r.field("topSpeed", topSpeed);

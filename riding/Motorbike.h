@@ -1,15 +1,30 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
 #include "riding/Vehicle.h"
 
+/// A place on the course a fallen or lost bike is set back on: flat ground, facing along
+/// the course. It counts while `level` (when given) is active in the hierarchy.
+struct RecoverySpot {
+    engine::Vec3 position;
+    float heading = 0;  ///< degrees about y; 0 faces +z
+    engine::GameObject level;
+};
+
 /// The rideable vehicle on the chassis body it shares an object with: wheels on raycast
 /// springs, rear-wheel drive through a torque curve, a steered front, tyres that grip along
 /// and across, brakes, a lean into turns held upright by roll stabilisation, pitch control
 /// in the air, and a crash (chassis and rider tumble, then the bike is set back on the road
 /// it last rode) when it lands far off its wheels.
+///
+/// A bike that is lost (below `floor`, outside the level's area) or perched (off its wheels,
+/// not crashed and not moving up or down for `kPerchedAfter` seconds) while the level is
+/// played is rescued: set back on the nearest recovery spot behind where it last rode, as a
+/// crash's recovery sets it, with a flash. No rescue runs while a level's end panel shows
+/// or while the level holds the bike; a held bike stands at rest.
 ///
 /// It rides whichever of its `vehicles` has its model active (the last such one), so a
 /// swap of vehicle models swaps the handling too. With physics off it stands parked.
@@ -26,11 +41,26 @@ public:
     float speed = 0;  ///< m/s along the heading (negative when reversing)
     bool grounded = false;
     bool crashed = false;
+    /// Times the bike was set back on the course (crash recoveries and rescues).
+    int recoveries = 0;
+    int rescues = 0;
 
     // ---- Set-up ----
     std::vector<Vehicle> vehicles;
     /// The rider's figure on the bike, thrown clear in a crash.
     engine::GameObject rider;
+    /// Where a crashed or lost bike may be set back; with none, it is set back where it last
+    /// rode on all its wheels.
+    std::vector<RecoverySpot> spots;
+    /// Below this height the bike has left the level's ground.
+    float floor = -1e9f;
+    /// The level's area in the ground plane (x, z); empty (min above max) for none.
+    engine::Vec3 areaMin{1, 0, 1};
+    engine::Vec3 areaMax{-1, 0, -1};
+    /// While any of these shows (a level's end panels) the level is over: no rescue.
+    std::vector<engine::GameObject> endPanels;
+    /// Shown for a moment when the bike is set back (a screen flash).
+    engine::GameObject flash;
 
     // ---- The ridden vehicle's handling (written by the model from its gauges) ----
     float topSpeed = 0;
@@ -39,10 +69,13 @@ public:
     float tyreGrip = 0;
     float braking = 0;
 
-    static constexpr float kCrashAngle = 70;   ///< degrees off the ground's normal
-    static constexpr float kRecoverAfter = 2;  ///< seconds from crash to setting it back
-    static constexpr float kReverseSpeed = 5;  ///< m/s
-    static constexpr float kMaxLean = 50;      ///< degrees
+    static constexpr float kCrashAngle = 70;    ///< degrees off the ground's normal
+    static constexpr float kRecoverAfter = 2;   ///< seconds from crash to setting it back
+    static constexpr float kReverseSpeed = 5;   ///< m/s
+    static constexpr float kMaxLean = 50;       ///< degrees
+    static constexpr float kPerchedAfter = 2;   ///< seconds off its wheels, standing still
+    static constexpr float kHardHit = 9;        ///< m/s into a wall that throws the rider
+    static constexpr float kFlashTime = 0.35f;  ///< seconds
 
     void start() override;
     void fixedUpdate() override;
@@ -69,8 +102,19 @@ private:
     bool landedBadly(const engine::RigidBody& body, const Frame& f);
     void crash(engine::RigidBody& body);
     void whileCrashed(engine::RigidBody& body, float dt);
-    /// Ends a crash: set back upright at rest at the last ground point, or where it is.
+    /// Ends a crash: set back upright at rest on the course behind the last ground point,
+    /// or where it is.
     void recover(engine::RigidBody& body, bool toGroundPoint);
+    /// Lost or perched while the level is played: true when it must be rescued.
+    bool needsRescue(const engine::RigidBody& body, float dt);
+    /// Walls, barriers and buildings: a hard head-on hit crashes, a glancing one slides
+    /// along, and no wall lifts or flips the bike. True when it crashed.
+    bool meetWalls(engine::RigidBody& body, const Frame& f);
+    /// The recovery spot to set the bike back on, or null for none that stands clear.
+    const RecoverySpot* spotFor(engine::Vec3 where, engine::Vec3 heading,
+                                engine::Vec3& ground) const;
+    bool standsClear(engine::Vec3 at, float heading, engine::Vec3& ground) const;
+    void heldStill(engine::RigidBody& body);
 
     std::vector<Contact> contacts_;
     std::vector<engine::BodyContact> touches_;
@@ -83,6 +127,13 @@ private:
     bool haveGroundPoint_ = false;
     engine::Vec3 groundPoint_;
     float groundHeading_ = 0;
+    float perchedTime_ = 0;
+    bool haveSpot_ = false;
+    engine::Vec3 lastSpot_;                                // the spot it was last set back on
+    mutable std::vector<std::pair<float, size_t>> order_;  // spots by preference, reused
+    float flashLeft_ = 0;
+    engine::Vec3 lastVelocity_;
+    engine::Vec3 lastAngular_;
     engine::GameObject thrown_;  // the rider's tumbling body during a crash
     engine::Vec3 riderLocalPosition_;
     engine::Quat riderLocalRotation_;

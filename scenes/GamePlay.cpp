@@ -110,6 +110,15 @@ GameObject buildTown(engine::World& w) {
             }
         }
     }
+    // A wall round the town beyond its last streets: the ride ends at the town's edge.
+    const float wallAt = extent / 2 + 40;
+    const Rgb wallColour{0.62f, 0.58f, 0.52f};
+    for (float side : {-1.0f, 1.0f}) {
+        kit::box(w, side < 0 ? "TownWallWest" : "TownWallEast", town, {side * wallAt, 1.25f, 0},
+                 {1, 2.5f, 2 * wallAt + 1}, wallColour, true, true);
+        kit::box(w, side < 0 ? "TownWallSouth" : "TownWallNorth", town, {0, 1.25f, side * wallAt},
+                 {2 * wallAt + 1, 2.5f, 1}, wallColour, true, true);
+    }
     // One building per block, its height varying so the skyline reads.
     for (int i = 0; i + 1 < kStreets; ++i) {
         for (int j = 0; j + 1 < kStreets; ++j) {
@@ -367,6 +376,21 @@ void buildGamePlay(engine::World& w) {
     }};
     for (size_t i = 0; i < kLevels.size(); ++i)
         guide.courses.push_back({content(i), crossings, streets, false, places[i]});
+
+    // ---- The rescue net: along every street, either way, inside the town's wall ----
+    kit::RescueNet net;
+    float reach = -west + kStreetWidth / 2 - 2;
+    for (int i = 0; i < kStreets; ++i) {
+        float c = west + kBlock * float(i);
+        kit::spotsAlong(net.spots, {-reach, 0, c}, {reach, 0, c}, 10, true);
+        kit::spotsAlong(net.spots, {c, 0, -reach}, {c, 0, reach}, 10, true);
+    }
+    net.floor = -5;
+    net.areaMin = {-440, 0, -440};
+    net.areaMax = {440, 0, 440};
+    net.endPanels = {gc.levelComplete, gc.levelFailed};
+    net.flash = hud.flash;
+    kit::rescueNet(w, bike, std::move(net));
 }
 
 }  // namespace scenes

@@ -121,6 +121,10 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
     auto& fade = kit::image(w, "Fade", ui, kit::fill(), {0, 0, 0}, false);
     fade.gameObject().get<engine::Visual>()->role = engine::UiRole::Overlay;
     hud.fade = fade.gameObject();
+    auto& flash = kit::image(w, "RescueFlash", ui, kit::fill(), {1, 1, 1}, false);
+    flash.gameObject().get<engine::Visual>()->role = engine::UiRole::Overlay;
+    flash.color[3] = 0.55f;
+    hud.flash = flash.gameObject();
     kit::animator(hud.fade, {"Fade"});
     return hud;
 }

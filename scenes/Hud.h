@@ -34,6 +34,8 @@ struct Hud {
     engine::Ref<engine::Slider> progress;
     engine::GameObject loadingAds;
     engine::GameObject fade;
+    /// A pale flash over the screen, shown for a moment when the bike is set back.
+    engine::GameObject flash;
     engine::Ref<engine::TextLabel> laps, totalLaps, countdown;
     /// Race: the player's place ("1st"), for a read-out to fill.
     engine::Ref<engine::TextLabel> position;

@@ -1,5 +1,8 @@
 #include "scenes/Kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Control.h"
 #include "riding/Motorbike.h"
 #include "scenes/BikeTable.h"
@@ -328,6 +331,54 @@ void bind(Button& button, Behaviour& target, std::string op, std::vector<Arg> ar
 
 void bind(Slider& slider, Behaviour& target, std::string op) {
     slider.onValueChanged.push_back({target.serial(), std::move(op), {}});
+}
+
+void spotsAlong(std::vector<RecoverySpot>& out, Vec3 a, Vec3 b, float step, bool bothWays,
+                GameObject level) {
+    Vec3 d = b - a;
+    float length = std::sqrt(d.x * d.x + d.z * d.z);
+    if (length <= 0 || step <= 0) return;
+    float heading = std::atan2(d.x, d.z) * 57.2957795f;
+    int n = int(std::floor(length / step + 1e-3f));
+    for (int i = 0; i <= n; ++i) {
+        Vec3 at = a + d * (float(i) * step / length);
+        out.push_back({at, heading, level});
+        if (bothWays) out.push_back({at, heading + 180, level});
+    }
+}
+
+void dropSpotsInVolumes(World& w, std::vector<RecoverySpot>& spots, float margin) {
+    std::vector<const Collider*> volumes;
+    for (const Collider* c : w.componentsOfType<Collider>())
+        if (c->isTrigger) volumes.push_back(c);
+    auto inside = [&](Vec3 p) {
+        for (const Collider* c : volumes) {
+            GameObject o = c->gameObject();
+            Vec3 local = o.rotation().conjugate().rotate(p - o.position()) - c->center;
+            if (std::abs(local.x) <= c->size.x / 2 + margin &&
+                std::abs(local.y) <= c->size.y / 2 + margin &&
+                std::abs(local.z) <= c->size.z / 2 + margin)
+                return true;
+        }
+        return false;
+    };
+    spots.erase(std::remove_if(spots.begin(), spots.end(),
+                               [&](const RecoverySpot& s) {
+                                   return inside(s.position + Vec3{0, 1, 0});
+                               }),
+                spots.end());
+}
+
+void rescueNet(World& w, GameObject bike, RescueNet net) {
+    Motorbike* ride = bike.get<Motorbike>().get();
+    if (!ride) return;
+    dropSpotsInVolumes(w, net.spots, 2.5f);
+    ride->spots = std::move(net.spots);
+    ride->floor = net.floor;
+    ride->areaMin = net.areaMin;
+    ride->areaMax = net.areaMax;
+    ride->endPanels = std::move(net.endPanels);
+    ride->flash = net.flash;
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 
 #include "guide/CourseGuide.h"
 #include "platform/World.h"
+#include "riding/Motorbike.h"
 
 /// Small builders for scene content: world-space props and trigger volumes, and screen
 /// space UI laid out in fractions of the screen (x, y from the bottom left, w, h).
@@ -108,6 +109,23 @@ struct EngineSounds {
     GameObject high, low, idle;
 };
 EngineSounds engineSounds(World& w, GameObject bike);
+/// Recovery spots every `step` metres from `a` to `b` (both ends), facing from a to b, and
+/// with `bothWays` also facing back; they count while `level` (if given) is active.
+void spotsAlong(std::vector<RecoverySpot>& out, Vec3 a, Vec3 b, float step, bool bothWays,
+                GameObject level = {});
+/// Drops the spots lying within `margin` metres of any trigger volume of the world, active or
+/// not, so that a bike set back there is never taken in by a rule's volume.
+void dropSpotsInVolumes(World& w, std::vector<RecoverySpot>& spots, float margin);
+/// The bike's rescue net: where it may be set back, the floor and area it must not leave,
+/// the level's end panels (no rescue once one shows) and the flash it shows.
+struct RescueNet {
+    std::vector<RecoverySpot> spots;
+    float floor = -1e9f;
+    Vec3 areaMin{1, 0, 1}, areaMax{-1, 0, -1};
+    std::vector<GameObject> endPanels;
+    GameObject flash;
+};
+void rescueNet(World& w, GameObject bike, RescueNet net);
 void bind(engine::Button& button, engine::Behaviour& target, std::string op,
           std::vector<engine::Arg> args = {});
 void bind(engine::Slider& slider, engine::Behaviour& target, std::string op);

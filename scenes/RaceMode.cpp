@@ -33,6 +33,9 @@ constexpr float kRoadWidth = 12;
 /// beside the road that a wide line through a corner needs, and nothing a lap could cut.
 constexpr float kBarrierOffset = 13;
 constexpr Rgb kBarrier{0.85f, 0.85f, 0.88f};
+/// Recovery spots keep this far after a corner and before the next, metres.
+constexpr float kSpotClear = 12;
+constexpr float kSpotTurn = 40;
 /// Every layout runs north through the finish line at the origin and south through the
 /// checkpoint on the back straight, so the grid and the three volumes serve all of them.
 constexpr Vec3 kFinishLine{0, 0, 0};
@@ -170,6 +173,10 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
                          a + d * ((from + to) / 2) + across * kBarrierOffset + Vec3{0, 0.6f, 0},
                          {0.6f, 1.2f, to - from + 0.6f}, kBarrier, true, true);
             barrier.setEulerAngles({0, yawOf(d), 0});
+            // A catch fence above it, unseen: a bike meets a wall, never the barrier's top.
+            auto& fence = kit::node(w, "Fence", barrier).add<engine::Collider>();
+            fence.size = {0.6f, 2.4f, to - from + 0.6f};
+            fence.center = {0, 1.8f, 0};
         }
         // Scenery beside every straight, far enough out to clear the road.
         Vec3 side = rightOf(d) * 20;
@@ -311,6 +318,28 @@ void buildRaceMode(engine::World& w) {
             course.points.push_back(defs[i].corners[k % defs[i].corners.size()]);
         guide.courses.push_back(course);
     }
+
+    // The rescue net: along every straight of each layout, the way the race runs.
+    kit::RescueNet net;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const std::vector<Vec3>& corners = defs[i].corners;
+        // Clear of the corner behind, and far enough before the next one to turn into it
+        // from rest.
+        for (size_t k = 0; k < corners.size(); ++k) {
+            Vec3 a = corners[k], b = corners[(k + 1) % corners.size()];
+            Vec3 d = heading(a, b);
+            float length = (b - a).length();
+            if (length < kSpotClear + kSpotTurn) continue;
+            kit::spotsAlong(net.spots, a + d * kSpotClear, b - d * kSpotTurn, 10, false,
+                            rc.levels[i].LevelObject);
+        }
+    }
+    net.floor = -5;
+    net.areaMin = {-740, 0, -540};
+    net.areaMax = {540, 0, 740};
+    net.endPanels = {rc.levelComplete, rc.levelFailed};
+    net.flash = hud.flash;
+    kit::rescueNet(w, bike, std::move(net));
 
     // The place read-out, over every layout's rivals (those of the level shown count).
     auto& place = kit::node(w, "RacePosition").add<RacePosition>();

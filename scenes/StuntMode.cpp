@@ -1,11 +1,13 @@
 // The stunt scene: six courses of decks, ramps and gaps raised over the sea, each ending at a
 // finish gate, the rider's bike with its models and alternative vehicles, and the screen's
 // panels and controls.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "platform/Activator.h"
+#include "riding/Gravel.h"
 #include "riding/Motorbike.h"
 #include "scenes/Hud.h"
 #include "scenes/Kit.h"
@@ -29,6 +31,11 @@ constexpr Rgb kRamp{0.9f, 0.55f, 0.15f};
 constexpr Rgb kPillar{0.4f, 0.4f, 0.42f};
 constexpr Rgb kSea{0.08f, 0.28f, 0.55f};
 constexpr Rgb kFinish{0.95f, 0.95f, 0.95f};
+constexpr Rgb kGravel{0.78f, 0.7f, 0.52f};
+/// The gravel trap before each finish gate, metres.
+constexpr float kGravelTrap = 36;
+/// The run-up a bike needs from rest to clear a jump at full throttle, metres.
+constexpr float kRunUp = 36;
 constexpr Rgb kPassenger{0.9f, 0.4f, 0.6f};
 
 constexpr float kDeckWidth = 12;
@@ -66,6 +73,7 @@ struct BuiltCourse {
     GameObject root;
     GameObject spawn;
     std::vector<Deck> decks;
+    float finishZ = 0;
 };
 
 GameObject deck(engine::World& w, GameObject root, const std::string& name, const Deck& d) {
@@ -127,9 +135,17 @@ BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& 
                "sea");
     kit::volume(w, "Water", c.root, seaCentre, {80, 6, length}).add<LevelFailedTrigger>();
 
-    // The finish gate stands across the last deck, 8 m before its end.
+    // The finish gate stands across the last deck, 8 m before its end, behind a gravel trap
+    // that slows a bike ridden in flat out to a crawl, so it meets the gate once and stays.
     const Deck& last = c.decks.back();
-    GameObject finish = kit::box(w, "Finish", c.root, {0, last.top + 2.5f, last.z1 - 8},
+    const float finishZ = last.z1 - 8;
+    const float trap = std::min(kGravelTrap, last.z1 - last.z0 - 20);
+    GameObject gravel =
+        kit::box(w, "GravelTrap", c.root, {0, last.top + 0.01f, finishZ - 0.5f - trap / 2},
+                 {kDeckWidth, 0.02f, trap}, kGravel, true, true);
+    gravel.add<Gravel>();
+    c.finishZ = finishZ;
+    GameObject finish = kit::box(w, "Finish", c.root, {0, last.top + 2.5f, finishZ},
                                  {kDeckWidth, 5, 1}, kFinish, true, true);
     kit::looks(finish, "finish");
     // The sparks the client throws up while the effect is on.
@@ -321,6 +337,27 @@ void buildStuntMode(engine::World& w) {
         if (i == 3) course.targets.push_back({pickupZone});
         guide.courses.push_back(course);
     }
+    // The rescue net: on each deck, every 12 m from its start to a full run-up before the next
+    // ramp (on the last, to the gravel before the gate). The sea under every course stays the
+    // way to fail.
+    kit::RescueNet net;
+    for (const BuiltCourse& c : built) {
+        Vec3 lane = c.root.position();
+        for (size_t d = 0; d < c.decks.size(); ++d) {
+            const Deck& deck = c.decks[d];
+            bool last = d + 1 == c.decks.size();
+            float from = deck.z0 + (d == 0 ? 6 : 4);
+            float to = last ? c.finishZ - kGravelTrap - 2 : deck.z1 - kRunUp;
+            to = std::max(from, to);
+            kit::spotsAlong(net.spots, lane + Vec3{0, deck.top, from},
+                            lane + Vec3{0, deck.top, to + 1e-3f}, 12, false, c.root);
+        }
+    }
+    net.floor = -30;
+    net.endPanels = {sc.levelComplete, sc.levelFailed};
+    net.flash = hud.flash;
+    kit::rescueNet(w, bike, std::move(net));
+
     // Full after two seconds in the zone (100 physics steps).
     sc.value = 2;
     sc.img = hud.fade;

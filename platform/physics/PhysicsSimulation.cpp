@@ -481,6 +481,36 @@ bool PhysicsSimulation::raycast(Vec3 from, Vec3 direction, float maxDistance, Ga
     return true;
 }
 
+bool PhysicsSimulation::inVolume(Vec3 point, float margin) const {
+    struct Volumes : btBroadphaseAabbCallback {
+        const Impl* impl = nullptr;
+        btVector3 at;
+        btScalar margin;
+        bool found = false;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto& entries = impl->byObject;
+            auto it = std::lower_bound(
+                entries.begin(), entries.end(),
+                std::pair<const btCollisionObject*, const Entry*>{object, nullptr});
+            const Entry* e = it != entries.end() && it->first == object ? it->second : nullptr;
+            if (!e || e->role != Role::Volume || !e->shape) return true;
+            btVector3 local = object->getWorldTransform().inverse() * at;
+            btVector3 half = e->shape->getHalfExtentsWithMargin();
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) inside = inside && std::abs(local[i]) <= half[i] + margin;
+            found = found || inside;
+            return !found;
+        }
+    } volumes;
+    volumes.impl = impl_.get();
+    volumes.at = toBt(point);
+    volumes.margin = std::max(0.0f, margin);
+    btVector3 reach(volumes.margin, volumes.margin, volumes.margin);
+    impl_->dynamics.getBroadphase()->aabbTest(volumes.at - reach, volumes.at + reach, volumes);
+    return volumes.found;
+}
+
 void PhysicsSimulation::contacts(GameObject body, std::vector<BodyContact>& out) const {
     out.clear();
     for (const auto& [serial, touch] : impl_->bodyContacts)

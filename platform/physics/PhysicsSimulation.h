@@ -36,6 +36,7 @@ public:
     bool raycast(Vec3 from, Vec3 direction, float maxDistance, GameObject ignore,
                  RayHit& hit) const override;
     void contacts(GameObject body, std::vector<BodyContact>& out) const override;
+    bool inVolume(Vec3 point, float margin) const override;
 
 private:
     struct Impl;

@@ -363,7 +363,8 @@ TEST(Motorbike, WithPhysicsOffOrHeldByTheLevelTheBikeStandsParked) {
         EXPECT_EQ(r.bike.position(), at);
         EXPECT_EQ(r.motorbike->throttle, 1);  // it hears the controls, and stays
         EXPECT_NEAR(r.motorbike->speed, 0, 1e-3f);
-        EXPECT_FALSE(r.motorbike->grounded);
+        // Held, it still stands on its wheels; with no simulation nothing is known of them.
+        EXPECT_EQ(r.motorbike->grounded, !physicsOff);
         EXPECT_FALSE(r.motorbike->crashed);
     }
 }
