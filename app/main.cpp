@@ -11,6 +11,7 @@
 #include "app/Layout.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
+#include "app/Soak.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ int usage() {
                  "       pillion demo [--data-dir DIR]\n"
                  "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...]\n"
                  "       pillion play --record FILE [...]\n"
-                 "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n";
+                 "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
+                 "       pillion soak [--minutes M] [--seed S]\n";
     return 2;
 }
 
@@ -52,6 +54,15 @@ int main(int argc, char** argv) {
         return app::runScenarios(files, options, std::cout);
     }
     if (command == "layout") return app::runLayout(args, std::cout, std::cerr);
+    if (command == "soak") {
+        app::SoakOptions options;
+        std::string error;
+        if (!app::parseSoak(args, options, error)) {
+            std::cerr << "pillion soak: " << error << "\n";
+            return 2;
+        }
+        return app::runSoak(options, std::cout, std::cerr);
+    }
     if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
         for (size_t i = 0; i < args.size(); ++i) {

@@ -441,6 +441,12 @@ bool Motorbike::standsClear(Vec3 at, float heading, Vec3& ground) const {
         if (!physics->raycast(from, -Vec3::up(), kReach, self, hit)) return false;
         if (hit.normal.y < 0.985f || std::abs(hit.point.y - centre.point.y) > 0.03f) return false;
     }
+    // Nothing solid where the bike will stand: a barrel, a post, a wall.
+    for (float height : {0.3f, 0.9f}) {
+        engine::RayHit hit;
+        Vec3 from = centre.point + Vec3::up() * height - along * 2;
+        if (physics->raycast(from, along, 4, self, hit)) return false;
+    }
     // Never where a rule's volume would take it in.
     if (physics->inVolume(centre.point + Vec3::up(), 2.5f)) return false;
     ground = centre.point;
