@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -209,8 +210,10 @@ bool parseSoak(const std::vector<std::string>& args, SoakOptions& options, std::
         const std::string& value = args[++i];
         const char* end = value.data() + value.size();
         if (flag == "--minutes") {
-            auto [ptr, ec] = std::from_chars(value.data(), end, options.minutes);
-            if (ec != std::errc() || ptr != end || !(options.minutes > 0) || options.minutes > 1e5)
+            // strtod, not from_chars: the browser build's library has no floating-point one.
+            char* stop = nullptr;
+            options.minutes = value.empty() ? 0 : std::strtod(value.c_str(), &stop);
+            if (stop != end || !(options.minutes > 0) || options.minutes > 1e5)
                 return error = "--minutes wants a number of minutes above 0", false;
         } else {
             auto [ptr, ec] = std::from_chars(value.data(), end, options.seed);
