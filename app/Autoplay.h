@@ -13,9 +13,10 @@ struct AutoplayOptions {
 };
 
 /// A built-in rider plays all eighteen levels, each from a fresh launch into its level, with
-/// only the player's controls and buttons. Prints a line per level with its ride time, the
-/// real-time factor and "N of 18 levels complete"; returns 0 only when N is 18. With `only`,
-/// the last line counts the levels asked for.
+/// only the player's controls and buttons. Prints a line per level with its ride time (for a
+/// race also when the rivals would have won it, and the rider's margin), the real-time
+/// factor and "N of 18 levels complete"; returns 0 only when N is 18. With `only`, the last
+/// line counts the levels asked for.
 int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app
