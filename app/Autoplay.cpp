@@ -129,7 +129,7 @@ std::optional<double> rivalsFinish(const Mode& mode, int level) {
     return std::nullopt;
 }
 
-Ride ride(const Mode& mode, int level) {
+Ride ride(const Mode& mode, int level, int lagFrames) {
     Ride result;
     std::ostringstream quiet;  // the trace of a ride is too long to read
     std::string name = std::string(mode.name) + "-" + std::to_string(level);
@@ -139,7 +139,7 @@ Ride ride(const Mode& mode, int level) {
         if (!session.run(line)) return result.problem = session.message(), result;
     World& world = session.world();
     Recorder recorder(world, header);
-    Rider rider(mode.rider);
+    Rider rider(mode.rider, lagFrames);
     ScriptHands hands(session);
 
     Level screen = levelOf(mode);
@@ -204,7 +204,11 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
         }
     }
     out << "Pillion autoplay (headless): a built-in rider plays every level of every mode "
-           "with the player's controls.\n";
+           "with the player's controls";
+    if (options.lagMs > 0) out << ", seeing the HUD " << options.lagMs << " ms late";
+    out << ".\n";
+    // The reading due is the one of as many whole frames ago as come nearest the lag.
+    const int lagFrames = int(std::lround(double(options.lagMs) * kFps / 1000));
     // The levels to ride: all, or the ones named.
     std::set<std::string> wanted;
     for (size_t at = 0; !options.only.empty() && at <= options.only.size();) {
@@ -228,7 +232,7 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
             if (!wanted.empty() &&
                 !wanted.count(std::string(mode.name) + "-" + std::to_string(level)))
                 continue;
-            Ride r = ride(mode, level);
+            Ride r = ride(mode, level, lagFrames);
             ridden += r.seconds;
             out << mode.name << " level " << level << ": "
                 << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)

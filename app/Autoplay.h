@@ -10,6 +10,8 @@ struct AutoplayOptions {
     std::optional<std::string> recordDir;
     /// Ride only these levels ("career-1,stunt-3"); every level when empty.
     std::string only;
+    /// The rider sees the HUD this many milliseconds late, as a person reacts.
+    int lagMs = 0;
 };
 
 /// A built-in rider plays all eighteen levels, each from a fresh launch into its level, with
