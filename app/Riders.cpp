@@ -121,10 +121,31 @@ constexpr float kLeanBackFor = 0.12f;
 /// Seconds of throttle at a standstill before the rider backs off, and how long it reverses.
 constexpr float kStuckFor = 1.0f;
 constexpr float kReverseFor = 1.6f;
+/// The frames over which the rider judges how fast the arrow swings, and the most it swings
+/// by in that time while the bike turns towards one place: more is a new place to head for.
+constexpr int kSwingFrames = 2;
+constexpr float kNewHeading = 20;
+
+Rider::Screen Rider::anticipated(float frame) const {
+    const size_t due = seen_.size() - 1 - size_t(lagFrames_);
+    Screen now = seen_[due];
+    if (lagFrames_ == 0) return now;
+    // The way ahead has come nearer by what the speedometer showed, all the while.
+    now.distance = std::max(0.0f, now.distance - now.speed * float(lagFrames_) * frame);
+    // A turn under way goes on: the arrow keeps swinging as fast as it swung then.
+    if (due < size_t(kSwingFrames)) return now;
+    const Screen& before = seen_[due - size_t(kSwingFrames)];
+    float swing = std::remainder(now.bearing - before.bearing, 360.0f);
+    if (before.guided && std::abs(swing) < kNewHeading)
+        now.bearing =
+            std::remainder(now.bearing + swing * float(lagFrames_) / float(kSwingFrames), 360.0f);
+    return now;
+}
+
 void Rider::act(World& w, Hands& hands) {
     // What the screen shows now is seen now, and ridden on once the rider's lag has passed.
     seen_.emplace_back(w);
-    while (seen_.size() > size_t(lagFrames_) + 1) seen_.pop_front();
+    while (seen_.size() > size_t(lagFrames_ + kSwingFrames) + 1) seen_.pop_front();
     // Buttons first: an instruction's OK, and the phone when a client calls.
     if (tap(w, hands, "timeresume")) return;
     if (mode_ == Mode::Career && !calledBack_ && tap(w, hands, "mobilebutton")) {
@@ -132,7 +153,8 @@ void Rider::act(World& w, Hands& hands) {
         return;
     }
     if (seen_.size() <= size_t(lagFrames_)) return;  // nothing seen long enough ago yet
-    ride(seen_.front(), hands, float(1 / w.fps()));
+    const float frame = float(1 / w.fps());
+    ride(anticipated(frame), hands, frame);
 }
 
 void Rider::ride(const Screen& screen, Hands& hands, float frame) {

@@ -76,6 +76,10 @@ private:
         explicit Screen(engine::World& w);
         engine::GameObject control(const char* axis, float sign) const;
     };
+    /// What the screen shows now, as the rider guesses it from the reading due and the ones
+    /// just before it: the way ahead nearer by the distance ridden meanwhile, the arrow gone
+    /// on swinging as it was. The reading due itself when there is no lag.
+    Screen anticipated(float frame) const;
     void ride(const Screen& screen, Hands& hands, float frame);
     void hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want);
     void steer(Hands& hands, const Screen& screen, float bearing);

@@ -81,5 +81,19 @@ TEST(Rider, ActsOnWhatTheHudShowedItsLagAgo) {
     }
 }
 
+TEST(Rider, ALateRiderLetsGoOfTheSteeringAsTheArrowComesRoundNow) {
+    // The arrow swings back a degree a look while the rider steers towards it: with a lag of
+    // five looks, the rider reckons the swing on and lets go as the arrow shows under a
+    // degree now, not five looks later.
+    Hud hud;
+    Rider rider(Rider::Mode::Race, 5);
+    for (int i = 0; i < 12; ++i) {
+        hud.show(float(10 - i), 100, 0);
+        hud.ride(rider);
+    }
+    EXPECT_EQ(hud.done,
+              (std::vector<std::string>{"5 down Right", "5 down Accelerate", "10 up Right"}));
+}
+
 }  // namespace
 }  // namespace app
