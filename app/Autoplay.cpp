@@ -1,9 +1,11 @@
 #include "app/Autoplay.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -100,24 +102,44 @@ std::string fixed(double v, int digits) {
     return text;
 }
 
-Ride ride(const Mode& mode, int level) {
-    Ride result;
-    std::ostringstream quiet;  // the trace of a ride is too long to read
-    std::string name = std::string(mode.name) + "-" + std::to_string(level);
-    ScenarioSession session(name + ".scn", {}, quiet);
-    // The launch state: the level selected and open, as the level selection leaves it.
-    std::vector<std::string> header{
+/// The launch state of a ride: the level selected and open, as the level selection leaves it.
+std::vector<std::string> launchOf(const Mode& mode, int level) {
+    return {
         "fps " + std::to_string(kFps),
         "physics on",
         std::string("store int ") + mode.selectedKey + " " + std::to_string(level),
         std::string("store int ") + mode.unlockedKey + " " + std::to_string(level + 1),
         std::string("start ") + mode.scene,
     };
+}
+
+/// When a race's rivals win it against a player who never leaves the grid: the time the
+/// rider must beat, in seconds from the launch; nothing when they never do.
+std::optional<double> rivalsFinish(const Mode& mode, int level) {
+    std::ostringstream quiet;
+    ScenarioSession session(std::string(mode.name) + "-" + std::to_string(level) + "-rivals.scn",
+                            {}, quiet);
+    for (const std::string& line : launchOf(mode, level))
+        if (!session.run(line)) return std::nullopt;
+    Level screen = levelOf(mode);
+    for (int frames = 1; frames <= kMaxFrames; ++frames) {
+        if (!session.run("frame")) return std::nullopt;
+        if (screen.failed.exists() && screen.failed.activeSelf()) return double(frames) / kFps;
+    }
+    return std::nullopt;
+}
+
+Ride ride(const Mode& mode, int level, int lagFrames) {
+    Ride result;
+    std::ostringstream quiet;  // the trace of a ride is too long to read
+    std::string name = std::string(mode.name) + "-" + std::to_string(level);
+    ScenarioSession session(name + ".scn", {}, quiet);
+    std::vector<std::string> header = launchOf(mode, level);
     for (const std::string& line : header)
         if (!session.run(line)) return result.problem = session.message(), result;
     World& world = session.world();
     Recorder recorder(world, header);
-    Rider rider(mode.rider);
+    Rider rider(mode.rider, lagFrames);
     ScriptHands hands(session);
 
     Level screen = levelOf(mode);
@@ -182,7 +204,11 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
         }
     }
     out << "Pillion autoplay (headless): a built-in rider plays every level of every mode "
-           "with the player's controls.\n";
+           "with the player's controls";
+    if (options.lagMs > 0) out << ", seeing the HUD " << options.lagMs << " ms late";
+    out << ".\n";
+    // The reading due is the one of as many whole frames ago as come nearest the lag.
+    const int lagFrames = int(std::lround(double(options.lagMs) * kFps / 1000));
     // The levels to ride: all, or the ones named.
     std::set<std::string> wanted;
     for (size_t at = 0; !options.only.empty() && at <= options.only.size();) {
@@ -206,12 +232,20 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
             if (!wanted.empty() &&
                 !wanted.count(std::string(mode.name) + "-" + std::to_string(level)))
                 continue;
-            Ride r = ride(mode, level);
+            Ride r = ride(mode, level, lagFrames);
             ridden += r.seconds;
             out << mode.name << " level " << level << ": "
                 << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)
-                << " s of riding" << (r.problem.empty() ? "" : " (" + r.problem + ")") << "\n"
-                << std::flush;
+                << " s of riding";
+            if (mode.rider == Rider::Mode::Race) {
+                if (std::optional<double> rivals = rivalsFinish(mode, level))
+                    out << ", the rivals' finish at " << fixed(*rivals, 2)
+                        << " s: " << fixed(std::abs(*rivals - r.seconds), 2)
+                        << (*rivals >= r.seconds ? " s ahead" : " s behind");
+                else
+                    out << ", the rivals never finish";
+            }
+            out << (r.problem.empty() ? "" : " (" + r.problem + ")") << "\n" << std::flush;
             // Riding on is pointless once the progress it makes can no longer be kept.
             if (r.unsaved) {
                 err << "pillion: " << mode.name << " level " << level << ": " << r.problem << "\n";

@@ -58,42 +58,34 @@ std::optional<Rider::Mode> Rider::forScene(const std::string& scene) {
     return std::nullopt;
 }
 
-/// What the rider sees: the riding controls on screen and the guidance HUD.
-struct Rider::Screen {
-    std::vector<Control*> controls;
-    bool guided = false;
-    float bearing = 0;   // degrees, positive to the right
-    float distance = 0;  // metres to the next bend or the place ahead
-    bool stop = false;   // the stop sign
-    float speed = 0;     // metres per second, as the speedometer shows it
-    float air = -1;      // seconds of the jump under way; -1 on the ground
+Rider::Screen::Screen(World& w) {
+    for (Control* c : w.componentsOfType<Control>())
+        if (c->gameObject().activeInHierarchy())
+            controls.push_back({c->gameObject(), c->axis, c->value});
+    for (Behaviour* b : w.behavioursOfType("CourseGuide")) {
+        auto* g = static_cast<CourseGuide*>(b);
+        if (!g->gameObject().activeInHierarchy() || !g->arrow.exists() ||
+            !g->arrow.activeInHierarchy())
+            continue;
+        // The arrow turns anticlockwise on screen for a way that goes off to the left.
+        bearing = -std::remainder(float(g->arrow.localRotation().toEuler().z), 360.0f);
+        if (TextLabel* d = g->distance.get()) distance = std::strtof(d->text.c_str(), nullptr);
+        if (TextLabel* s = g->speedometer.get())
+            speed = std::strtof(s->text.c_str(), nullptr) / 3.6f;
+        stop = g->stopSign.exists() && g->stopSign.activeInHierarchy();
+        if (TextLabel* a = g->airTime.get(); a && a->enabled)
+            air = std::strtof(a->text.c_str() + std::min<size_t>(4, a->text.size()), nullptr);
+        guided = true;
+        break;
+    }
+}
 
-    explicit Screen(World& w) {
-        for (Control* c : w.componentsOfType<Control>())
-            if (c->gameObject().activeInHierarchy()) controls.push_back(c);
-        for (Behaviour* b : w.behavioursOfType("CourseGuide")) {
-            auto* g = static_cast<CourseGuide*>(b);
-            if (!g->gameObject().activeInHierarchy() || !g->arrow.exists() ||
-                !g->arrow.activeInHierarchy())
-                continue;
-            // The arrow turns anticlockwise on screen for a way that goes off to the left.
-            bearing = -std::remainder(float(g->arrow.localRotation().toEuler().z), 360.0f);
-            if (TextLabel* d = g->distance.get()) distance = std::strtof(d->text.c_str(), nullptr);
-            if (TextLabel* s = g->speedometer.get())
-                speed = std::strtof(s->text.c_str(), nullptr) / 3.6f;
-            stop = g->stopSign.exists() && g->stopSign.activeInHierarchy();
-            if (TextLabel* a = g->airTime.get(); a && a->enabled)
-                air = std::strtof(a->text.c_str() + std::min<size_t>(4, a->text.size()), nullptr);
-            guided = true;
-            break;
-        }
-    }
-    GameObject control(const char* axis, float sign) const {
-        for (Control* c : controls)
-            if (c->axis == axis && c->value * sign > 0) return c->gameObject();
-        return {};
-    }
-};
+GameObject Rider::Screen::control(const char* axis, float sign) const {
+    // A control seen a moment ago may have gone since.
+    for (const Shown& c : controls)
+        if (c.axis == axis && c.value * sign > 0 && c.object.exists()) return c.object;
+    return {};
+}
 
 void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want) {
     std::string key = std::string(axis) + (sign > 0 ? "+" : "-");
@@ -106,7 +98,7 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
     } else if (!want && it != held_.end()) {
         GameObject c = it->second;
         held_.erase(it);
-        hands.pointer(c, false);
+        if (c.exists()) hands.pointer(c, false);
     }
 }
 
@@ -129,15 +121,43 @@ constexpr float kLeanBackFor = 0.12f;
 /// Seconds of throttle at a standstill before the rider backs off, and how long it reverses.
 constexpr float kStuckFor = 1.0f;
 constexpr float kReverseFor = 1.6f;
+/// The frames over which the rider judges how fast the arrow swings, and the most it swings
+/// by in that time while the bike turns towards one place: more is a new place to head for.
+constexpr int kSwingFrames = 2;
+constexpr float kNewHeading = 20;
+
+Rider::Screen Rider::anticipated(float frame) const {
+    const size_t due = seen_.size() - 1 - size_t(lagFrames_);
+    Screen now = seen_[due];
+    if (lagFrames_ == 0) return now;
+    // The way ahead has come nearer by what the speedometer showed, all the while.
+    now.distance = std::max(0.0f, now.distance - now.speed * float(lagFrames_) * frame);
+    // A turn under way goes on: the arrow keeps swinging as fast as it swung then.
+    if (due < size_t(kSwingFrames)) return now;
+    const Screen& before = seen_[due - size_t(kSwingFrames)];
+    float swing = std::remainder(now.bearing - before.bearing, 360.0f);
+    if (before.guided && std::abs(swing) < kNewHeading)
+        now.bearing =
+            std::remainder(now.bearing + swing * float(lagFrames_) / float(kSwingFrames), 360.0f);
+    return now;
+}
 
 void Rider::act(World& w, Hands& hands) {
+    // What the screen shows now is seen now, and ridden on once the rider's lag has passed.
+    seen_.emplace_back(w);
+    while (seen_.size() > size_t(lagFrames_ + kSwingFrames) + 1) seen_.pop_front();
     // Buttons first: an instruction's OK, and the phone when a client calls.
     if (tap(w, hands, "timeresume")) return;
     if (mode_ == Mode::Career && !calledBack_ && tap(w, hands, "mobilebutton")) {
         calledBack_ = true;
         return;
     }
-    Screen screen(w);
+    if (seen_.size() <= size_t(lagFrames_)) return;  // nothing seen long enough ago yet
+    const float frame = float(1 / w.fps());
+    ride(anticipated(frame), hands, frame);
+}
+
+void Rider::ride(const Screen& screen, Hands& hands, float frame) {
     if (screen.controls.empty() || !screen.guided) return;  // nothing to ride with yet
 
     // The speed to ride at: flat out on the straights, easing for bends and for the place to
@@ -161,7 +181,6 @@ void Rider::act(World& w, Hands& hands) {
 
     // Held against a wall or a rival, the throttle gets nowhere: back off on a fresh press of
     // the brake, turning the other way, then ride on.
-    float frame = float(1 / w.fps());
     if (reversing_ > 0) {
         reversing_ -= frame;
         hold(hands, screen, "throttle", 1, false);

@@ -1,7 +1,9 @@
 #pragma once
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/World.h"
 
@@ -46,17 +48,46 @@ void seconds(engine::World& w, double s);
 class Rider {
 public:
     enum class Mode { Career, Stunt, Race };
-    explicit Rider(Mode mode) : mode_(mode) {}
+    /// A rider that rides on what the HUD showed `lagFrames` frames ago, as a person reacts
+    /// to what they see a little late; 0 rides on the frame's own.
+    explicit Rider(Mode mode, int lagFrames = 0) : mode_(mode), lagFrames_(lagFrames) {}
     static std::optional<Mode> forScene(const std::string& scene);
 
+    /// Once a frame: taps what asks for a tap, reads the HUD and rides on the reading due.
     void act(engine::World& w, Hands& hands);
 
 private:
-    struct Screen;
+    /// What the rider reads off the screen in one frame: the riding controls on it and the
+    /// guidance HUD.
+    struct Screen {
+        struct Shown {
+            engine::GameObject object;
+            std::string axis;
+            float value = 0;
+        };
+        std::vector<Shown> controls;
+        bool guided = false;
+        float bearing = 0;   // degrees, positive to the right
+        float distance = 0;  // metres to the next bend or the place ahead
+        bool stop = false;   // the stop sign
+        float speed = 0;     // metres per second, as the speedometer shows it
+        float air = -1;      // seconds of the jump under way; -1 on the ground
+
+        explicit Screen(engine::World& w);
+        engine::GameObject control(const char* axis, float sign) const;
+    };
+    /// What the screen shows now, as the rider guesses it from the reading due and the ones
+    /// just before it: the way ahead nearer by the distance ridden meanwhile, the arrow gone
+    /// on swinging as it was. The reading due itself when there is no lag.
+    Screen anticipated(float frame) const;
+    void ride(const Screen& screen, Hands& hands, float frame);
     void hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want);
     void steer(Hands& hands, const Screen& screen, float bearing);
 
     Mode mode_;
+    int lagFrames_;
+    /// The readings of the last frames, oldest first, until they are due.
+    std::deque<Screen> seen_;
     bool calledBack_ = false;  // the phone is answered once
     int steering_ = 0;         // -1 left, 0 none, 1 right
     float stuck_ = 0;          // seconds of throttle without moving

@@ -25,7 +25,7 @@ int usage() {
                  "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...]\n"
+                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS]\n"
                  "       pillion play --record FILE [...]\n"
                  "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
                  "       pillion soak [--minutes M] [--seed S]\n";
@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     }
     if (command == "play" || command == "demo" || command == "autoplay") {
         app::DemoOptions options;
+        // A person's reaction time is a fraction of a second; seconds of it would not ride.
+        constexpr int kMaxLagMs = 2000;
+        int lagMs = 0;
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
             if (flag == "--fps") {
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
             if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
                 flag != "--screenshot" && flag != "--scene" &&
                 (flag != "--record" || command == "demo") &&
-                (flag != "--only" || command != "autoplay"))
+                ((flag != "--only" && flag != "--lag") || command != "autoplay"))
                 return usage();
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
             const std::string& value = args[++i];
@@ -99,6 +102,12 @@ int main(int argc, char** argv) {
                 options.record = value;
             } else if (flag == "--only") {
                 options.only = value;
+            } else if (flag == "--lag") {
+                const char* end = value.data() + value.size();
+                auto [ptr, error] = std::from_chars(value.data(), end, lagMs);
+                if (error != std::errc() || ptr != end || lagMs < 0 || lagMs > kMaxLagMs)
+                    return refuse("--lag needs a whole number of milliseconds from 0 to " +
+                                  std::to_string(kMaxLagMs));
             } else {
                 options.firstScene = value;
             }
@@ -113,6 +122,7 @@ int main(int argc, char** argv) {
             app::AutoplayOptions autoplay;
             if (!options.record.empty()) autoplay.recordDir = options.record;
             autoplay.only = options.only;
+            autoplay.lagMs = lagMs;
             return app::runAutoplay(autoplay, std::cout, std::cerr);
         }
         if (!options.record.empty()) {

@@ -286,7 +286,9 @@ bool App::iterate() {
             world_.applicationPause(false);
 #endif
         clickIfButton(e, w, h);
-        a.input->handle(e, a.window, a.ui.hits(), w, h);
+        int ww, wh;
+        SDL_GetWindowSize(a.window, &ww, &wh);
+        a.input->handle(e, {w, h, ww, wh}, a.ui.hits());
 #ifndef __EMSCRIPTEN__  // a page's Escape leaves full screen, not the game
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
 #endif
@@ -304,7 +306,8 @@ bool App::iterate() {
     while (a.accrued >= kFrameSeconds && !last) {
         a.accrued -= kFrameSeconds;
         ++ran;
-        a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr));
+        a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr),
+                             a.ui.hits());
         world_.runFrame();
         ++frames_;
         if (options_.quitRequested && options_.quitRequested()) a.running = false;

@@ -1,6 +1,7 @@
 #include "client/InputRouter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/PlayerInput.h"
 
@@ -15,25 +16,33 @@ namespace {
 constexpr Holder kMouse = 0;
 constexpr Holder kKeyBase = -1000;
 
-const UiHit* topmostAt(const std::vector<UiHit>& hits, float x, float y) {
+/// Whether a pointer on the object does something: a button, a slider, a riding control
+/// or a drag area.
+bool reacts(GameObject o) {
+    if (o.get<engine::Button>().get() || o.get<engine::Slider>().get() ||
+        o.get<engine::Control>().get())
+        return true;
+    const engine::Visual* v = o.get<engine::Visual>().get();
+    return v && v->role == engine::UiRole::DragArea;
+}
+
+/// The topmost rectangle under a point that takes it: what reacts there (a label on a
+/// button stands for its button), or an open panel that swallows the touch.
+std::optional<UiHit> topmostAt(const std::vector<UiHit>& hits, float x, float y) {
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
         if (!it->object.exists() || !it->object.activeInHierarchy()) continue;
-        if (x >= it->x && x <= it->x + it->w && y >= it->y && y <= it->y + it->h) {
-            // Labels over a button belong to the button: prefer something that reacts.
-            GameObject o = it->object;
-            for (GameObject at = o; at.exists(); at = at.parent()) {
-                if (at.get<engine::Button>().get() || at.get<engine::Slider>().get() ||
-                    at.get<engine::Control>().get()) {
-                    static UiHit found;
-                    found = *it;
-                    found.object = at;
-                    return &found;
-                }
+        if (x < it->x || x > it->x + it->w || y < it->y || y > it->y + it->h) continue;
+        for (GameObject at = it->object; at.exists(); at = at.parent()) {
+            if (reacts(at)) {
+                UiHit found = *it;
+                found.object = at;
+                return found;
             }
-            if (o.get<engine::Visual>()->color[3] > 0.05f) return &*it;
         }
+        const engine::Visual* v = it->object.get<engine::Visual>().get();
+        if (v && v->color[3] > 0.05f) return *it;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 float sliderValue(const engine::Slider& s, const UiHit& hit, float x) {
@@ -64,64 +73,106 @@ GameObject InputRouter::controlFor(const char* axis, float sign) const {
     return {};
 }
 
+InputRouter::Finger* InputRouter::finger(Holder holder) {
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.holder == holder; });
+    return it == fingers_.end() ? nullptr : &*it;
+}
+
+void InputRouter::dropLeftScene() {
+    const uint64_t scene = world_.sceneLoads();
+    for (Finger& f : fingers_) {
+        if (f.scene == scene || f.claim == Claim::Left) continue;
+        // What it held went with its scene; anything that survived the load is let go.
+        if (f.object.exists()) engine::pointerUp(world_, f.object, f.holder);
+        f.claim = Claim::Left;
+        f.object = {};
+    }
+    for (Key& k : keys_) {
+        if (k.scene == scene || k.claim == Claim::Left) continue;
+        if (k.object.exists()) engine::pointerUp(world_, k.object, k.holder);
+        k.claim = Claim::Left;
+        k.object = {};
+    }
+}
+
 void InputRouter::down(Holder holder, float x, float y, const std::vector<UiHit>& hits) {
+    Finger f;
+    f.holder = holder;
+    f.x = x;
+    f.y = y;
+    f.scene = world_.sceneLoads();
+    if (adShowing()) {
+        // The ad takes the press: it closes, and the finger presses nothing it covered.
+        ads_.close();
+        f.claim = Claim::Ad;
+        fingers_.push_back(f);
+        return;
+    }
     if (holder != kMouse || !world_.input().hasReport(0))
         world_.input().report(int(holder), engine::TouchPhase::Began, {x, y});
-    Finger f{holder, {}};
-    if (const UiHit* hit = topmostAt(hits, x, y)) {
+    if (std::optional<UiHit> hit = topmostAt(hits, x, y)) {
         f.object = hit->object;
         f.hit = *hit;
+        f.claim = reacts(f.object) ? Claim::Taken : Claim::Waiting;
         engine::pointerDown(world_, f.object, holder);
         if (f.object.exists()) engine::pressButton(world_, f.object);
-        if (engine::Slider* s = f.object.exists() ? f.object.get<engine::Slider>().get() : nullptr;
-            s && engine::slide(world_, f.object, sliderValue(*s, f.hit, x)))
-            f.slider = s;
+        if (engine::Slider* s = f.object.exists() ? f.object.get<engine::Slider>().get() : nullptr)
+            engine::slide(world_, f.object, sliderValue(*s, f.hit, x));
     }
     fingers_.push_back(f);
 }
 
+void InputRouter::adopt(Finger& f, const std::vector<UiHit>& hits) {
+    std::optional<UiHit> hit = topmostAt(hits, f.x, f.y);
+    if (!hit || !hit->object.get<engine::Control>().get()) return;
+    // Off the panel that swallowed it, onto the control that showed under it.
+    if (f.object.exists()) engine::pointerUp(world_, f.object, f.holder);
+    f.object = hit->object;
+    f.hit = *hit;
+    f.claim = Claim::Taken;
+    engine::pointerDown(world_, f.object, f.holder);
+}
+
 void InputRouter::move(Holder holder, float x, float y) {
-    auto it = std::find_if(fingers_.begin(), fingers_.end(),
-                           [&](const Finger& f) { return f.holder == holder; });
-    if (it == fingers_.end()) return;
+    Finger* f = finger(holder);
+    if (!f || f->claim == Claim::Ad) return;
+    f->x = x;
+    f->y = y;
     if (!world_.input().hasReport(int(holder)))
         world_.input().report(int(holder), engine::TouchPhase::Moved, {x, y});
-    if (it->slider && it->object.exists())
-        engine::slide(world_, it->object, sliderValue(*it->slider, it->hit, x));
+    if (f->claim != Claim::Taken || !f->object.exists()) return;
+    if (engine::Slider* s = f->object.get<engine::Slider>().get())
+        engine::slide(world_, f->object, sliderValue(*s, f->hit, x));
 }
 
 void InputRouter::up(Holder holder, float x, float y) {
-    auto it = std::find_if(fingers_.begin(), fingers_.end(),
-                           [&](const Finger& f) { return f.holder == holder; });
-    if (it == fingers_.end()) return;
+    Finger* f = finger(holder);
+    if (!f) return;
+    Finger gone = *f;
+    std::erase_if(fingers_, [&](const Finger& g) { return g.holder == holder; });
+    if (gone.claim == Claim::Ad) return;
     if (!world_.input().hasReport(int(holder)))
         world_.input().report(int(holder), engine::TouchPhase::Ended, {x, y});
-    GameObject o = it->object;
-    fingers_.erase(it);
-    engine::pointerUp(world_, o, holder);
+    if (gone.object.exists()) engine::pointerUp(world_, gone.object, holder);
 }
 
 void InputRouter::releaseAll() {
     for (const Finger& f : std::vector<Finger>(fingers_))
-        engine::pointerUp(world_, f.object, f.holder);
+        if (f.object.exists()) engine::pointerUp(world_, f.object, f.holder);
     fingers_.clear();
-    for (auto& [holder, object] : std::vector(keysHeld_)) engine::pointerUp(world_, object, holder);
-    keysHeld_.clear();
+    for (const Key& k : std::vector<Key>(keys_))
+        if (k.object.exists()) engine::pointerUp(world_, k.object, k.holder);
+    keys_.clear();
 }
 
-void InputRouter::handle(const SDL_Event& e, SDL_Window* window, const std::vector<UiHit>& hits,
-                         int w, int h) {
-    bool ad = !ads_.showing().empty();
-    if (ad) {
-        // The ad takes the screen: a tap closes it, nothing reaches the game.
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) ads_.close();
-        return;
-    }
+void InputRouter::handle(const SDL_Event& e, const InputView& view,
+                         const std::vector<UiHit>& hits) {
+    dropLeftScene();
+    const float w = float(view.width), h = float(view.height);
     auto mouseAt = [&](int mx, int my) {
-        int ww, wh;
-        SDL_GetWindowSize(window, &ww, &wh);
-        return std::pair{float(mx) * float(w) / float(std::max(ww, 1)),
-                         float(h) - float(my) * float(h) / float(std::max(wh, 1))};
+        return std::pair{float(mx) * w / float(std::max(view.pointsWidth, 1)),
+                         h - float(my) * h / float(std::max(view.pointsHeight, 1))};
     };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -148,7 +199,7 @@ void InputRouter::handle(const SDL_Event& e, SDL_Window* window, const std::vect
         case SDL_FINGERUP: {
             // Each finger is its own holder, so two thumbs hold two controls.
             Holder holder = 1 + Holder(e.tfinger.fingerId & 0xffffff);
-            float x = e.tfinger.x * float(w), y = float(h) - e.tfinger.y * float(h);
+            float x = e.tfinger.x * w, y = h - e.tfinger.y * h;
             if (e.type == SDL_FINGERDOWN)
                 down(holder, x, y, hits);
             else if (e.type == SDL_FINGERMOTION)
@@ -165,36 +216,55 @@ void InputRouter::handle(const SDL_Event& e, SDL_Window* window, const std::vect
     }
 }
 
-void InputRouter::beforeFrame(const Uint8* keys) {
-    bool ad = !ads_.showing().empty();
-    if (ad && !adWasUp_) releaseAll();
-    adWasUp_ = ad;
-    if (ad) return;
+void InputRouter::holdKey(Key& k, const char* axis, float sign) {
+    if (k.claim == Claim::Taken && !k.object.exists()) k.claim = Claim::Waiting;
+    if (k.claim == Claim::Taken) {
+        if (k.object.activeInHierarchy()) return;
+        // Hidden: it stays held (and drives again when it shows) unless another control of
+        // its axis is on screen now.
+        GameObject shown = controlFor(axis, sign);
+        if (!shown.exists()) return;
+        engine::pointerUp(world_, k.object, k.holder);
+        k.object = shown;
+        engine::pointerDown(world_, k.object, k.holder);
+        return;
+    }
+    if (k.claim != Claim::Waiting) return;
+    // Pressed while its control was hidden (or before the scene had one): taken once it shows.
+    if (GameObject o = controlFor(axis, sign); o.exists()) {
+        k.object = o;
+        k.claim = Claim::Taken;
+        engine::pointerDown(world_, o, k.holder);
+    }
+}
+
+void InputRouter::beforeFrame(const Uint8* keys, const std::vector<UiHit>& hits) {
+    dropLeftScene();
+    for (Finger& f : fingers_)
+        if (f.claim == Claim::Waiting) adopt(f, hits);
     for (size_t i = 0; i < std::size(kKeys); ++i) {
-        const KeyBinding& k = kKeys[i];
-        Holder holder = kKeyBase - Holder(i);
-        bool pressed = keys[k.a] || keys[k.b];
-        auto held = std::find_if(keysHeld_.begin(), keysHeld_.end(),
-                                 [&](const auto& kh) { return kh.first == holder; });
+        const KeyBinding& binding = kKeys[i];
+        const Holder holder = kKeyBase - Holder(i);
+        const bool pressed = keys[binding.a] || keys[binding.b];
+        auto it = std::find_if(keys_.begin(), keys_.end(),
+                               [&](const Key& k) { return k.holder == holder; });
         if (!pressed) {
-            if (held != keysHeld_.end()) {
-                GameObject o = held->second;
-                keysHeld_.erase(held);
-                engine::pointerUp(world_, o, holder);
-            }
+            if (it == keys_.end()) continue;
+            GameObject o = it->object;
+            keys_.erase(it);
+            if (o.exists()) engine::pointerUp(world_, o, holder);
             continue;
         }
-        if (held != keysHeld_.end() && held->second.exists() && held->second.activeInHierarchy())
-            continue;
-        if (held != keysHeld_.end()) {
-            GameObject o = held->second;
-            keysHeld_.erase(held);
-            engine::pointerUp(world_, o, holder);
+        if (it == keys_.end()) {
+            // A fresh press; under an ad it belongs to the ad until it is let go.
+            Key k;
+            k.holder = holder;
+            k.claim = adShowing() ? Claim::Ad : Claim::Waiting;
+            k.scene = world_.sceneLoads();
+            keys_.push_back(k);
+            it = keys_.end() - 1;
         }
-        if (GameObject o = controlFor(k.axis, k.sign); o.exists()) {
-            engine::pointerDown(world_, o, holder);
-            keysHeld_.emplace_back(holder, o);
-        }
+        holdKey(*it, binding.axis, binding.sign);
     }
 }
 

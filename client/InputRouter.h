@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "client/Client.h"
@@ -10,41 +11,75 @@
 
 namespace client {
 
+/// The window as input sees it: mouse positions come in the window's points, touches in
+/// fractions of it, and both go to the drawable's pixels (origin bottom left).
+struct InputView {
+    int width = 0, height = 0;              ///< drawable size in pixels
+    int pointsWidth = 0, pointsHeight = 0;  ///< window size in points
+};
+
 /// Turns the window's mouse, touches and keys into the engine's input calls: a finger (or
 /// the mouse) holds the control it went down on, taps buttons and drags sliders; keys hold
-/// the riding control of their axis, found by its Control part, never by name. A
-/// full-screen test ad takes every touch and key until the player closes it.
+/// the riding control of their axis, found by its Control part, never by name.
+///
+/// A pointer belongs to what it first landed on. One that landed on a button, a slider or a
+/// control keeps to it; one that landed on nothing that reacts (where a hidden control lies,
+/// say) takes the riding control that shows under it, so a thumb resting on the throttle
+/// through a countdown rides off when the controls appear. A full-screen test ad takes every
+/// new press (a tap closes it, and that finger never presses anything the ad covered), while
+/// what was already held goes on driving: moves and releases still reach their controls.
+/// Whatever is held when its scene is left is dropped with it: the new scene's controls
+/// stay free until pressed afresh.
 class InputRouter {
 public:
     InputRouter(engine::World& world, const AdOverlay& ads) : world_(world), ads_(ads) {}
 
-    /// One window event, with the screen's hit rectangles as last drawn and the drawable
-    /// size in pixels.
-    void handle(const SDL_Event& e, SDL_Window* window, const std::vector<UiHit>& hits, int w,
-                int h);
-    /// Before each frame: the keys held down hold their controls (a control that was hidden
-    /// when the key went down is taken as soon as it shows).
-    void beforeFrame(const Uint8* keys);
-    /// Lets go of everything held (the window lost focus or an ad took the screen).
+    /// One window event, with the screen's hit rectangles as last drawn.
+    void handle(const SDL_Event& e, const InputView& view, const std::vector<UiHit>& hits);
+    /// Before each frame, with the keyboard's state and the hit rectangles as last drawn:
+    /// keys hold their controls, and fingers waiting on a hidden control take it once it
+    /// shows.
+    void beforeFrame(const Uint8* keys, const std::vector<UiHit>& hits);
+    /// Lets go of everything held (the window lost focus).
     void releaseAll();
 
 private:
+    /// What a pointer or a key belongs to.
+    enum class Claim {
+        Waiting,  ///< nothing that reacts yet: takes the control that shows under it
+        Taken,    ///< the button, slider or control it holds
+        Ad,       ///< it closed an ad (or went down under one): it presses nothing
+        Left,     ///< its scene has gone: it holds nothing until it is let go
+    };
     struct Finger {
-        engine::Holder holder;
-        engine::GameObject object;  // what it went down on
-        engine::Slider* slider = nullptr;
-        UiHit hit{};
+        engine::Holder holder = 0;
+        Claim claim = Claim::Waiting;
+        engine::GameObject object;  // what it holds (or the panel that swallowed it)
+        UiHit hit{};                // where that was drawn when it went down
+        float x = 0, y = 0;         // where it is now
+        uint64_t scene = 0;         // the scene load it went down in
+    };
+    struct Key {
+        engine::Holder holder = 0;
+        Claim claim = Claim::Waiting;
+        engine::GameObject object;
+        uint64_t scene = 0;
     };
     void down(engine::Holder holder, float x, float y, const std::vector<UiHit>& hits);
     void move(engine::Holder holder, float x, float y);
     void up(engine::Holder holder, float x, float y);
+    Finger* finger(engine::Holder holder);
+    /// Drops the hold of every finger and key whose scene has been left.
+    void dropLeftScene();
+    void adopt(Finger& f, const std::vector<UiHit>& hits);
+    void holdKey(Key& key, const char* axis, float sign);
     engine::GameObject controlFor(const char* axis, float sign) const;
+    bool adShowing() const { return ads_.showing && !ads_.showing().empty(); }
 
     engine::World& world_;
     const AdOverlay& ads_;
     std::vector<Finger> fingers_;
-    std::vector<std::pair<engine::Holder, engine::GameObject>> keysHeld_;
-    bool adWasUp_ = false;
+    std::vector<Key> keys_;
 };
 
 }  // namespace client

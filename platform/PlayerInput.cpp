@@ -29,8 +29,9 @@ InputEvent event(InputEvent::Kind kind, GameObject target, float value) {
 }  // namespace
 
 void pointerDown(World& world, GameObject o, Holder holder) {
-    if (!o.exists() || !o.activeInHierarchy()) return;
+    if (!o.exists()) return;
     Control* control = o.get<Control>().get();
+    if (!control && !o.activeInHierarchy()) return;
     // A second finger on a control already held changes nothing a recording must keep.
     if (control ? control->press(holder) : true)
         world.input().notify(event(InputEvent::Kind::PointerDown, o, 0));

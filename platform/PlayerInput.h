@@ -12,8 +12,11 @@ namespace engine {
 inline constexpr Holder kScriptPointer = -1;
 
 /// A pointer goes down on (up from) an object: holds (lets go of) its riding control and
-/// tells its behaviours. Nothing happens on an object that is not active in the hierarchy,
-/// except that a control is always let go, so a hidden control is never left held.
+/// tells its behaviours. Only behaviours on an object active in the hierarchy hear of it. A
+/// control is held and let go whether it shows or not: one held while hidden gives no input
+/// (see Input::axis) and drives from the frame it shows, so a thumb resting on the throttle
+/// through a countdown rides off at GO. Any other object that is not active in the hierarchy
+/// takes no pointer.
 void pointerDown(World& world, GameObject object, Holder holder = kScriptPointer);
 void pointerUp(World& world, GameObject object, Holder holder = kScriptPointer);
 /// The player taps a button: its bindings run when its object is active in the hierarchy

@@ -450,6 +450,7 @@ void World::switchScene(int buildIndex) {
     const SceneRegistry::Scene* scene = scenes_.find(buildIndex);
     if (!scene || !scene->build) return;
     Operation scope(*this);
+    ++sceneLoads_;
     for (Serial s : std::vector<Serial>(sceneRoots_)) removeNow(s);
     sceneRoots_.clear();
 

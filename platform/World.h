@@ -147,6 +147,9 @@ public:
     const std::string& activeSceneName() const { return activeScene_; }
     int activeSceneBuildIndex() const { return activeSceneIndex_; }
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+    /// How many scenes have become active so far, reloads and relaunches included: whoever
+    /// keeps something of a scene (a finger held on its control) can tell it has been left.
+    uint64_t sceneLoads() const { return sceneLoads_; }
 
     /// Launch: `makeLaunchObjects` creates what lives for the whole run, then the first
     /// scene is loaded at once.
@@ -384,6 +387,7 @@ private:
 
     std::string activeScene_;
     int activeSceneIndex_ = -1;
+    uint64_t sceneLoads_ = 0;
     std::optional<PendingLoad> pendingLoad_;
     std::function<void(const std::vector<GameObject>&)> objectsMadeHook_;
     std::function<void(World&, double)> physicsStepHook_;

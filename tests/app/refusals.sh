@@ -45,6 +45,10 @@ check "settings unknown name" "unknown name" "SECRET" "$pillion" demo --data-dir
 check "settings line too long" "too long" "SECRET" "$pillion" demo --data-dir "$work/s7" --ads-settings "$work/long.txt"
 check "frames not a number" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames abc
 check "frames zero" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames 0
+check "lag not a number" "--lag" "" "$pillion" autoplay --lag 0.3s
+check "lag below zero" "--lag" "" "$pillion" autoplay --lag -300
+check "lag past two seconds" "--lag" "" "$pillion" autoplay --lag 2001
+check "lag outside autoplay" "usage" "" "$pillion" demo --lag 300
 check "empty data dir" "--data-dir" "" "$pillion" demo --data-dir ""
 check "data dir without value" "--data-dir" "" "$pillion" demo --data-dir
 check "unreadable save file" "cannot read the save file $work/unreadable/progress.store" "" \

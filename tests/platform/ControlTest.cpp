@@ -60,17 +60,53 @@ TEST(Control, AControlOutsideTheActiveHierarchyGivesNoInputButStaysHeld) {
     pointerDown(c.world, c.accelerate);
     c.panel.setActive(false);
     EXPECT_EQ(c.axis("throttle"), 0);
-    // A pointer cannot go down on a hidden control...
+    // A pointer that goes down on a hidden control holds it, and it drives once it shows...
     pointerDown(c.world, c.brake);
-    EXPECT_FALSE(c.brake.get<Control>()->held());
+    EXPECT_TRUE(c.brake.get<Control>()->held());
+    EXPECT_EQ(c.axis("brake"), 0);
     c.panel.setActive(true);
     EXPECT_EQ(c.axis("throttle"), 1);
-    EXPECT_EQ(c.axis("brake"), 0);
-    // ...but a finger lifted from one always lets it go.
+    EXPECT_EQ(c.axis("brake"), 1);
+    // ...and a finger lifted from one while it is hidden lets it go.
     c.panel.setActive(false);
     pointerUp(c.world, c.accelerate);
+    pointerUp(c.world, c.brake);
     c.panel.setActive(true);
     EXPECT_EQ(c.axis("throttle"), 0);
+    EXPECT_EQ(c.axis("brake"), 0);
+    // A recording keeps them all, so that its replay holds what the session held.
+    EXPECT_EQ(c.seen, (std::vector<std::string>{"down Accelerate", "down Brake", "up Accelerate",
+                                                "up Brake"}));
+}
+
+/// Notes the pointer callbacks it receives.
+class PointerNotes final : public Behaviour {
+    PILLION_BEHAVIOUR(PointerNotes)
+public:
+    int downs = 0, ups = 0;
+    void onPointerDown() override { ++downs; }
+    void onPointerUp() override { ++ups; }
+};
+
+TEST(Control, OnlyObjectsActiveInTheHierarchyHearOfAPointer) {
+    Controls c;
+    auto& onControl = c.accelerate.add<PointerNotes>();
+    GameObject area = c.world.createObject("Area", c.panel);
+    auto& onArea = area.add<PointerNotes>();
+    c.panel.setActive(false);
+    pointerDown(c.world, c.accelerate);
+    pointerDown(c.world, area);  // no control there: a hidden object takes no pointer
+    pointerUp(c.world, c.accelerate);
+    pointerUp(c.world, area);
+    EXPECT_EQ(onControl.downs + onControl.ups + onArea.downs + onArea.ups, 0);
+    EXPECT_EQ(c.seen, (std::vector<std::string>{"down Accelerate", "up Accelerate"}));
+    c.panel.setActive(true);
+    pointerDown(c.world, c.accelerate);
+    pointerDown(c.world, area);
+    pointerUp(c.world, area);
+    EXPECT_EQ(onControl.downs, 1);
+    EXPECT_EQ(onArea.downs, 1);
+    EXPECT_EQ(onArea.ups, 1);
 }
 
 TEST(Control, EachHolderHoldsOnItsOwnAndTheObserverSeesOnlyChanges) {

@@ -510,6 +510,20 @@ TEST_F(SceneSwitchTest, TheLastLoadAskedWins) {
     EXPECT_EQ(count("scene B"), 2);
 }
 
+TEST_F(SceneSwitchTest, EverySwitchCountsAsASceneLoadAReloadToo) {
+    const uint64_t before = world.sceneLoads();
+    world.loadScene("A");
+    frames(1);
+    world.loadScene("A");  // the same scene again
+    frames(1);
+    world.loadScene("B", true);
+    world.loadScene("A");  // two asked, one switch
+    frames(2);
+    world.loadScene("Later");  // not in the build: no switch
+    frames(1);
+    EXPECT_EQ(world.sceneLoads(), before + 3);
+}
+
 TEST_F(SceneSwitchTest, ASceneNotInTheBuildIsAFaultAndTheGameStays) {
     Recorder& r = recorder("stay");
     r.askLoad("Later", false);

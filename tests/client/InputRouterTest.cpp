@@ -1,0 +1,266 @@
+// The window client's input routing, driven by SDL events made by hand (no display needed):
+// what a finger, the mouse or a key holds through hidden controls, ads and scene loads.
+#ifdef PILLION_HAS_WINDOW
+#include "client/InputRouter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/PlayerInput.h"
+
+namespace {
+
+using namespace engine;
+using client::InputRouter;
+using client::UiHit;
+
+enum class By { Finger, Mouse, Key };
+const char* nameOf(By by) {
+    return by == By::Finger ? "finger" : by == By::Mouse ? "mouse" : "key";
+}
+
+/// One level's screen: riding controls under PlayerUI, a modal panel with an OK button
+/// right over the throttle, drawn as the UI renderer would (hidden things are not drawn, an
+/// open panel takes every touch), and a test ad that can be put up.
+struct Screen {
+    static constexpr float kW = 1000, kH = 500;
+    // Where things are drawn (pixels, origin bottom left, 100 square): their centres.
+    static constexpr float kThrottleX = 900, kBrakeX = 100, kY = 100;
+
+    World world;
+    std::string ad;
+    int closes = 0;
+    client::AdOverlay ads;
+    InputRouter router{world, ads};
+    std::array<Uint8, SDL_NUM_SCANCODES> keys{};
+    std::vector<std::string> seen;  // what a recording would keep
+    GameObject ui, accelerate, brake, panel, ok;
+
+    Screen() {
+        ads.showing = [this] { return ad; };
+        ads.close = [this] {
+            ad.clear();
+            ++closes;
+        };
+        world.scenes().add("Level", 0, [this](World& w) {
+            GameObject canvas = w.createObject("Canvas");
+            ui = w.createObject("PlayerUI", canvas);
+            accelerate = control(w, "Accelerate", "throttle");
+            brake = control(w, "Brake", "brake");
+            panel = w.createObject("Panel", canvas, false);
+            panel.add<Visual>();
+            ok = w.createObject("Ok", panel);
+            ok.add<Button>();
+        });
+        world.launch({}, "Level");
+        world.input().setObserver([this](const InputEvent& e) {
+            if (e.kind == InputEvent::Kind::PointerDown) seen.push_back("down " + e.target.name());
+            if (e.kind == InputEvent::Kind::PointerUp) seen.push_back("up " + e.target.name());
+            if (e.kind == InputEvent::Kind::Press) seen.push_back("press " + e.target.name());
+        });
+    }
+    GameObject control(World& w, const char* name, const char* axis) {
+        GameObject o = w.createObject(name, ui);
+        o.add<Control>().axis = axis;
+        return o;
+    }
+
+    std::vector<UiHit> drawn() const {
+        std::vector<UiHit> hits;
+        auto put = [&](GameObject o, float cx) {
+            if (o.activeInHierarchy()) hits.push_back({o, cx - 50, kY - 50, 100, 100});
+        };
+        if (panel.activeInHierarchy()) {
+            hits.push_back({panel, 0, 0, kW, kH});
+            put(ok, kThrottleX);
+            return hits;
+        }
+        put(brake, kBrakeX);
+        put(accelerate, kThrottleX);
+        return hits;
+    }
+    /// A window of half as many points as pixels, as on a high-density display.
+    client::InputView view() const { return {int(kW), int(kH), int(kW / 2), int(kH / 2)}; }
+
+    void touch(Uint32 type, SDL_FingerID finger, float x, float y = kY) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x / kW;
+        e.tfinger.y = 1 - y / kH;
+        router.handle(e, view(), drawn());
+    }
+    void mouse(Uint32 type, float x, float y = kY) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(x / 2);
+        e.button.y = int((kH - y) / 2);
+        router.handle(e, view(), drawn());
+    }
+    /// A pointer goes down where the throttle is drawn; a key is the throttle's key.
+    void press(By by, float x = kThrottleX) {
+        if (by == By::Finger) touch(SDL_FINGERDOWN, 7, x);
+        if (by == By::Mouse) mouse(SDL_MOUSEBUTTONDOWN, x);
+        if (by == By::Key) keys[SDL_SCANCODE_UP] = 1;
+    }
+    void lift(By by, float x = kThrottleX) {
+        if (by == By::Finger) touch(SDL_FINGERUP, 7, x);
+        if (by == By::Mouse) mouse(SDL_MOUSEBUTTONUP, x);
+        if (by == By::Key) keys[SDL_SCANCODE_UP] = 0;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            router.beforeFrame(keys.data(), drawn());
+            world.runFrame();
+        }
+    }
+    float axis(const char* name) const { return const_cast<World&>(world).input().axis(name); }
+};
+
+constexpr By kEveryPointer[] = {By::Finger, By::Mouse, By::Key};
+
+TEST(InputRouter, APointerDownOnAShownControlHoldsItUntilItLifts) {
+    for (By by : kEveryPointer) {
+        SCOPED_TRACE(nameOf(by));
+        Screen s;
+        s.press(by);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 1);
+        s.lift(by);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 0);
+        EXPECT_EQ(s.seen, (std::vector<std::string>{"down Accelerate", "up Accelerate"}));
+    }
+}
+
+TEST(InputRouter, APointerDownWhileTheControlsAreHiddenTakesTheControlThatShowsUnderIt) {
+    for (By by : kEveryPointer) {
+        SCOPED_TRACE(nameOf(by));
+        Screen s;
+        s.ui.setActive(false);
+        s.frames();
+        s.press(by);
+        s.frames(30);
+        EXPECT_EQ(s.axis("throttle"), 0);  // no false start
+        EXPECT_TRUE(s.seen.empty());
+        s.ui.setActive(true);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 1);
+        EXPECT_EQ(s.axis("brake"), 0);
+        // Hidden again and shown again, it is still the same hold.
+        s.ui.setActive(false);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 0);
+        s.ui.setActive(true);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 1);
+        s.lift(by);
+        s.frames();
+        EXPECT_EQ(s.axis("throttle"), 0);
+        EXPECT_EQ(s.seen, (std::vector<std::string>{"down Accelerate", "up Accelerate"}));
+    }
+}
+
+TEST(InputRouter, UnderAnAdWhatIsHeldKeepsDrivingAndANewPressOnlyClosesTheAd) {
+    Screen s;
+    s.touch(SDL_FINGERDOWN, 1, Screen::kThrottleX);
+    s.ad = "interstitial";
+    s.frames(5);
+    EXPECT_EQ(s.axis("throttle"), 1);
+
+    // A second finger on the brake closes the ad and presses nothing, then or later.
+    s.touch(SDL_FINGERDOWN, 2, Screen::kBrakeX);
+    EXPECT_EQ(s.closes, 1);
+    s.frames(5);
+    EXPECT_EQ(s.axis("brake"), 0);
+    // A fresh key press under an ad belongs to it until it is let go.
+    s.ad = "rewarded";
+    s.keys[SDL_SCANCODE_DOWN] = 1;
+    s.frames();
+    s.ad.clear();
+    s.frames(5);
+    EXPECT_EQ(s.axis("brake"), 0);
+    s.keys[SDL_SCANCODE_DOWN] = 0;
+    s.frames();
+    s.keys[SDL_SCANCODE_DOWN] = 1;
+    s.frames();
+    EXPECT_EQ(s.axis("brake"), 1);
+
+    // Under another ad the held finger's release still reaches its control, and so does a
+    // key's; the ad's own finger lifting changes nothing.
+    s.ad = "interstitial";
+    s.touch(SDL_FINGERUP, 1, Screen::kThrottleX);
+    s.keys[SDL_SCANCODE_DOWN] = 0;
+    s.touch(SDL_FINGERUP, 2, Screen::kBrakeX);
+    s.frames();
+    EXPECT_EQ(s.axis("throttle"), 0);
+    EXPECT_EQ(s.axis("brake"), 0);
+    EXPECT_EQ(s.closes, 1);
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"down Accelerate", "down Brake", "up Accelerate",
+                                                "up Brake"}));
+}
+
+TEST(InputRouter, APointerHeldWhenItsSceneIsLeftIsDroppedWithIt) {
+    for (By by : kEveryPointer) {
+        for (bool hiddenWhenPressed : {false, true}) {
+            SCOPED_TRACE(std::string(nameOf(by)) + (hiddenWhenPressed ? ", pressed hidden" : ""));
+            Screen s;
+            s.ui.setActive(!hiddenWhenPressed);
+            s.press(by);
+            s.frames();
+            s.world.loadScene("Level");  // a restart: the same screen, made anew
+            s.frames();
+            ASSERT_EQ(s.world.sceneLoads(), 2u);
+            s.frames(10);
+            EXPECT_EQ(s.axis("throttle"), 0);
+            EXPECT_FALSE(s.accelerate.get<Control>()->held());
+            s.lift(by);
+            s.frames();
+            s.press(by);
+            s.frames();
+            EXPECT_EQ(s.axis("throttle"), 1);
+        }
+    }
+}
+
+TEST(InputRouter, AFingerBelongsToWhatItFirstLandedOn) {
+    struct Case {
+        const char* name;
+        float x;     // where the finger stays while the panel closes
+        bool takes;  // takes the control under it once the panel has gone
+        const char* axis;
+    };
+    const Case cases[] = {
+        {"on the panel's button, over the throttle", Screen::kThrottleX, false, "throttle"},
+        {"on the panel itself, over the brake", Screen::kBrakeX, true, "brake"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.panel.setActive(true);
+        s.touch(SDL_FINGERDOWN, 3, c.x);
+        s.frames();
+        s.panel.setActive(false);
+        s.frames(5);
+        EXPECT_EQ(s.axis(c.axis), c.takes ? 1 : 0);
+        s.touch(SDL_FINGERUP, 3, c.x);
+        s.frames();
+        EXPECT_EQ(s.axis(c.axis), 0);
+    }
+    // A finger that closed an ad is the ad's, whatever shows under it afterwards.
+    Screen s;
+    s.ui.setActive(false);
+    s.ad = "appopen";
+    s.touch(SDL_FINGERDOWN, 4, Screen::kThrottleX);
+    s.ui.setActive(true);
+    s.frames(5);
+    EXPECT_EQ(s.axis("throttle"), 0);
+    EXPECT_TRUE(s.seen.empty());
+}
+
+}  // namespace
+#endif
