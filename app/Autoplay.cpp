@@ -15,6 +15,7 @@
 #include "app/Scenario.h"
 #include "career/Gamecontroller.h"
 #include "race/RaceController.h"
+#include "riding/Motorbike.h"
 #include "stunt/StuntController.h"
 
 namespace app {
@@ -94,6 +95,7 @@ struct Ride {
     std::string script;
     std::string problem;
     bool unsaved = false;  // the store could not keep what the ride reached
+    int setBacks = 0;      // crashes and rescues that set the bike back on the course
 };
 
 std::string fixed(double v, int digits) {
@@ -155,6 +157,8 @@ Ride ride(const Mode& mode, int level, int lagFrames) {
         if (screen.failed.exists() && screen.failed.activeSelf()) break;
     }
     result.seconds = double(frames + 1) / kFps;
+    if (const Motorbike* bike = screen.bike.exists() ? screen.bike.get<Motorbike>().get() : nullptr)
+        result.setBacks = bike->recoveries;
     if (!result.complete) {
         result.problem = frames >= kMaxFrames ? "stuck" : "failed";
         return result;
@@ -245,6 +249,8 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                 else
                     out << ", the rivals never finish";
             }
+            if (r.setBacks > 0)
+                out << ", set back " << r.setBacks << (r.setBacks == 1 ? " time" : " times");
             out << (r.problem.empty() ? "" : " (" + r.problem + ")") << "\n" << std::flush;
             // Riding on is pointless once the progress it makes can no longer be kept.
             if (r.unsaved) {

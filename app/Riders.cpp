@@ -102,9 +102,14 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
     }
 }
 
+/// How far ahead the rider reckons the arrow's swing when steering, seconds.
+constexpr float kSteerLead = 0.2f;
+
 void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
     // A thumb on one side until the arrow comes round, with a little slack so that the
-    // rider does not flick between the two on a straight.
+    // rider does not flick between the two on a straight. The lean takes a moment to come
+    // and go, so the rider lets go as the arrow swings in, where it will be by then.
+    bearing += screen.swing * kSteerLead;
     const float on = mode_ == Mode::Race ? 3 : 4, off = 1;
     int want = steering_;
     if (steering_ == 0 && bearing > on) want = 1;
@@ -116,6 +121,8 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
     hold(hands, screen, "steer", -1, want == -1);
 }
 
+/// Metres a second slower into a bend for each second the rider sees the screen late.
+constexpr float kLateBend = 4;
 /// How long the stunt rider leans back as a jump begins, seconds.
 constexpr float kLeanBackFor = 0.12f;
 /// Seconds of throttle at a standstill before the rider backs off, and how long it reverses.
@@ -129,6 +136,12 @@ constexpr float kNewHeading = 20;
 Rider::Screen Rider::anticipated(float frame) const {
     const size_t due = seen_.size() - 1 - size_t(lagFrames_);
     Screen now = seen_[due];
+    if (due >= size_t(kSwingFrames)) {
+        const Screen& before = seen_[due - size_t(kSwingFrames)];
+        float swing = std::remainder(now.bearing - before.bearing, 360.0f);
+        if (before.guided && std::abs(swing) < kNewHeading)
+            now.swing = swing / (float(kSwingFrames) * frame);
+    }
     if (lagFrames_ == 0) return now;
     // The way ahead has come nearer by what the speedometer showed, all the while.
     now.distance = std::max(0.0f, now.distance - now.speed * float(lagFrames_) * frame);
@@ -163,8 +176,10 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
     // The speed to ride at: flat out on the straights, easing for bends and for the place to
     // stop at, as far ahead as the satnav shows them.
     const float top = mode_ == Mode::Career ? 17.0f : 40.0f;
-    const float bend = mode_ == Mode::Race ? 14.0f : 9.0f;
-    const float easing = 5;  // m/s^2 the rider plans to brake at
+    // A rider who reacts late takes the bends slower.
+    const float late = float(lagFrames_) * frame;
+    const float bend = (mode_ == Mode::Race ? 14.0f : 9.0f) - kLateBend * late;
+    const float easing = 7;  // m/s^2 the rider plans to brake at, the engine helping
     float target = top;
     bool plan = mode_ != Mode::Stunt || screen.stop;
     if (plan) {

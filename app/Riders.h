@@ -72,6 +72,7 @@ private:
         bool stop = false;   // the stop sign
         float speed = 0;     // metres per second, as the speedometer shows it
         float air = -1;      // seconds of the jump under way; -1 on the ground
+        float swing = 0;     // degrees a second the arrow turns by, from the readings before
 
         explicit Screen(engine::World& w);
         engine::GameObject control(const char* axis, float sign) const;

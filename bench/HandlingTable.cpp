@@ -82,8 +82,9 @@ Turn turn(size_t bike, float v) {
 }  // namespace
 
 int main() {
-    std::printf("| bike | 0-100 km/h | top speed | braking from 20 m/s | coasting from 20 m/s | "
-                "radius at 5 / 10 / 20 m/s | lean at full lock (20 m/s) | yaw lag behind lean |\n");
+    std::printf(
+        "| bike | 0-100 km/h | top speed | braking from 20 m/s | coasting from 20 m/s | "
+        "radius at 5 / 10 / 20 m/s | lean at full lock (20 m/s) | yaw lag behind lean |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (size_t b = 0; b < bikes::kBikes.size(); ++b) {
         float to100 = -1, top = 0;
@@ -117,10 +118,11 @@ int main() {
             coast = v0 - r.motorbike->speed;
         }
         Turn t5 = turn(b, 5), t10 = turn(b, 10), t20 = turn(b, 20);
-        std::printf("| %zu | %.1f s | %.0f km/h | %.1f m | %.2f m/s in 1 s (%.2f g) | %.1f / %.1f / "
-                    "%.1f m | %.0f° | %.2f s |\n",
-                    b, to100, top * 3.6f, braking, coast, coast / 9.81f, t5.radius, t10.radius,
-                    t20.radius, t20.leanDeg, t20.lag);
+        std::printf(
+            "| %zu | %.1f s | %.0f km/h | %.1f m | %.2f m/s in 1 s (%.2f g) | %.1f / %.1f / "
+            "%.1f m | %.0f° | %.2f s |\n",
+            b, to100, top * 3.6f, braking, coast, coast / 9.81f, t5.radius, t10.radius, t20.radius,
+            t20.leanDeg, t20.lag);
     }
     return 0;
 }

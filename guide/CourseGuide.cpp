@@ -184,11 +184,13 @@ void CourseGuide::search(const GuideCourse& c, const std::vector<std::pair<int, 
 
 void CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
     size_t n = c.points.size();
-    // Search on from the segment last ridden, so that a lap never jumps to a nearby part of
-    // the track; the whole lap when the course is new.
+    // Search about the segment last ridden, so that a lap never jumps to a nearby part of
+    // the track: from the one before it (a crash can set the bike back over a corner) to two
+    // on. The whole lap when the course is new.
     bool fresh = lastCourse_ != &c;
     lastCourse_ = &c;
-    size_t first = fresh ? 0 : lapSegment_, count = fresh ? n : 3;
+    size_t first = fresh ? 0 : (lapSegment_ + n - 1) % n,
+           count = fresh ? n : std::min<size_t>(n, 4);
     float best = std::numeric_limits<float>::max();
     Vec3 at;
     for (size_t k = 0; k < count; ++k) {

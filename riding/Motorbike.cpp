@@ -189,6 +189,11 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
     f.leanAngle = std::atan2(dot(f.up, levelRight), dot(f.up, f.level));
     f.tilt = std::acos(std::clamp(f.up.y, -1.0f, 1.0f)) * kDegrees;
 
+    // The rider's hands turn the bars over a moment, not at once.
+    float steerIn = std::clamp(steer, -1.0f, 1.0f);
+    float ramp = dt / kSteerRamp;
+    steerState_ += std::clamp(steerIn - steerState_, -ramp, ramp);
+
     contacts_.resize(vehicle.wheels.size());
     grounded = false;
     for (size_t i = 0; i < vehicle.wheels.size(); ++i) {
@@ -215,9 +220,11 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
 
     allDown_ = std::all_of(contacts_.begin(), contacts_.end(),
                            [](const Contact& c) { return c.touching; });
+    feelKerbs(body, f, vehicle);
     suspend(body, f, vehicle, dt);
     grip(body, f, vehicle, h, dt);
     balance(body, f, vehicle, h, dt);
+    weigh(vehicle, dt);
 
     // Where to set it back after a crash: the last place it rode on all its wheels.
     bool allDown = allDown_;
@@ -260,7 +267,6 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
     if (!grounded) return;
     float throttleIn = std::clamp(throttle, 0.0f, 1.0f);
     float brakeIn = std::clamp(brake, 0.0f, 1.0f);
-    float steerIn = std::clamp(steer, -1.0f, 1.0f);
 
     // Reverse comes only from a fresh press of the brake at a standstill; holding it
     // from riding stops the bike and keeps it stopped.
@@ -277,7 +283,16 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
     wheelbase = std::max(0.3f, frontZ - rearZ);
     float v2 = std::max(speed * speed, 1.0f);
     float maxAngle = 32 / kDegrees;
-    float angle = std::min(maxAngle, std::atan(wheelbase * h.cornering / v2)) * steerIn;
+    // A vehicle that stays flat steers its wheels as far as its cornering allows.
+    float flatAngle = std::min(maxAngle, std::atan(wheelbase * h.cornering / v2)) * steerState_;
+    // A bike steers by its lean: the front wheel takes the angle whose turn balances the lean
+    // the rider has taken (a turn rate of g tan(lean) / v); at walking pace the bars steer it
+    // directly, blending into the lean by 5 m/s.
+    float leanSteer = std::atan(wheelbase * kGravity * std::tan(f.leanAngle) / v2);
+    float direct = std::clamp((std::abs(speed) - 2) / 3, 0.0f, 1.0f);
+    float leaning = (1 - direct) * steerState_ * maxAngle + direct * leanSteer;
+    float leans = std::clamp(v.lean, 0.0f, 1.0f);
+    float angle = std::clamp(leans * leaning + (1 - leans) * flatAngle, -maxAngle, maxAngle);
 
     size_t driven = 0, touching = 0;
     for (size_t i = 0; i < v.wheels.size(); ++i) {
@@ -304,8 +319,14 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
         }
         stop = std::max(stop, brakeIn * body.mass * h.braking);
         hold = (brakeIn > 0 || throttleIn <= 0) && std::abs(speed) < 0.5f;
+        // Off the throttle the engine holds the bike back, fading out at walking pace.
+        if (speed > 0.5f)
+            pull -= (1 - throttleIn) * (1 - brakeIn) * body.mass * kEngineBraking *
+                    std::min(1.0f, speed / 3);
     }
 
+    // Braking hard while leaned over asks the tyres for more than they have.
+    float leanBrake = 1 - kLeanBrakeCost * brakeIn * std::abs(std::sin(f.leanAngle));
     for (size_t i = 0; i < v.wheels.size(); ++i) {
         Contact& c = contacts_[i];
         if (!c.touching) continue;
@@ -332,11 +353,12 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
             longitudinal -= gravel->drag * vAlong * share;
 
         // Sideways the tyre takes back a share of the slip each step; firmer tyres more.
-        float relax = 0.35f + 0.35f * std::clamp(v.grip, 0.0f, 1.0f);
+        // Less of it while the brake asks for grip at a lean.
+        float relax = (0.35f + 0.35f * std::clamp(v.grip, 0.0f, 1.0f)) * leanBrake;
         float lateral = -vAcross * share / dt * relax;
 
         // Both share one friction circle.
-        float limit = h.tyreGrip * c.load;
+        float limit = h.tyreGrip * c.load * leanBrake;
         float total = std::sqrt(longitudinal * longitudinal + lateral * lateral);
         if (total > limit && total > 0) {
             longitudinal *= limit / total;
@@ -350,12 +372,12 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
 
 void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const Handling& h,
                         float dt) {
-    (void)h;
     Vec3 w = body.angularVelocity;
-    // Lean into the turn as far as the cornering asks (the rider's balance), upright at a
-    // standstill with a foot down.
-    float yawRate = dot(w, f.level);
-    float wanted = std::atan(speed * yawRate / kGravity) * std::clamp(v.lean, 0.0f, 1.0f);
+    // The rider leans first, as far as the bars ask, into the turn the lean will make: at
+    // most the vehicle's cornering, and never tighter than a few metres' radius.
+    float leans = std::clamp(v.lean, 0.0f, 1.0f);
+    float lateral = std::min(h.cornering, speed * speed / kTightestTurn);
+    float wanted = leans * steerState_ * std::atan(lateral / kGravity) * (speed < 0 ? -1.0f : 1.0f);
     float limit = kMaxLean / kDegrees;
     wanted = std::clamp(wanted, -limit, limit);
     if (std::abs(speed) < 1) wanted = 0;
@@ -363,7 +385,7 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
     // left the ground with.
     if (grounded) {
         // Leaning right turns the chassis the negative way about its forward axis.
-        float rollRate = std::clamp(-(wanted - f.leanAngle) * 10, -4.0f, 4.0f);
+        float rollRate = std::clamp(-(wanted - f.leanAngle) * kRollGain, -kRollRate, kRollRate);
         w += f.forward * (rollRate - dot(w, f.forward));
     }
     // In the air the rider pitches the bike: leaning forward drops the nose.
@@ -378,6 +400,51 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
     }
     w += f.right * (pitch - dot(w, f.right));
     body.angularVelocity = w;
+}
+
+void Motorbike::feelKerbs(RigidBody& body, const Frame& f, const Vehicle& v) {
+    const engine::PhysicsQueries& physics = *runtime().physics();
+    for (size_t i = 0; i < v.wheels.size(); ++i) {
+        Contact& c = contacts_[i];
+        bool was = c.wasTouching;
+        float before = c.lastHeight;
+        c.wasTouching = c.touching;
+        c.lastHeight = c.hit.point.y;
+        if (!v.wheels[i].steered || !c.touching || !was) continue;
+        // A step up or down under the front wheel: a kerb's edge.
+        float step = c.hit.point.y - before;
+        if (std::abs(step) < 0.04f || std::abs(step) > 0.3f) continue;
+        Vec3 way = normalized({body.velocity.x, 0, body.velocity.z}, {});
+        if (way.length() < 0.5f) continue;
+        // Its face, level with its foot, in front of the wheel climbing it or behind the one
+        // leaving it.
+        float sense = step > 0 ? 1.0f : -1.0f;
+        Vec3 foot{c.hit.point.x, std::min(before, c.hit.point.y) + 0.03f, c.hit.point.z};
+        engine::RayHit face;
+        if (!physics.raycast(foot - way * sense, way * sense, 2, gameObject(), face)) continue;
+        Vec3 n = normalized({face.normal.x, 0, face.normal.z}, {});
+        if (n.length() < 0.5f) continue;
+        float shallow = 1 - std::abs(dot(way, n));
+        Vec3 along = normalized(way - n * dot(way, n), way);
+        Vec3 nose = normalized({f.forward.x, 0, f.forward.z}, way);
+        float side = cross(nose, along).y >= 0 ? 1.0f : -1.0f;
+        float size = std::min(1.0f, std::abs(step) / 0.12f);
+        // The front wheel is turned along the kerb: the bike's heading and path with it.
+        Quat turn = Quat::fromAxisAngle(Vec3::up(), side * kKerbNudge * shallow * size);
+        gameObject().setRotation(turn * f.rotation);
+        body.velocity = turn.rotate(body.velocity);
+    }
+}
+
+void Motorbike::weigh(const Vehicle& vehicle, float dt) {
+    // The bike's weight moving on its springs: braking dives the front, the throttle squats
+    // the rear, drawn on the ridden model (the chassis keeps its own attitude, so the weight
+    // shift never costs grip the riding model does not already account for).
+    float accel = (speed - lastSpeed_) / std::max(dt, 1e-4f);
+    lastSpeed_ = speed;
+    float target = grounded ? std::clamp(-accel / kGravity * kDivePerG, -kDivePerG, kDivePerG) : 0;
+    dive += (target - dive) * std::min(1.0f, dt * 8);
+    if (vehicle.model.exists()) vehicle.model.setLocalRotation(Quat::fromEuler({dive, 0, 0}));
 }
 
 bool Motorbike::meetWalls(RigidBody& body, const Frame& f) {
@@ -590,6 +657,7 @@ void Motorbike::reflect(engine::Reflector& r) {
     r.field("speed", speed);
     r.field("grounded", grounded);
     r.field("crashed", crashed);
+    r.field("dive", dive);
     r.field("recoveries", recoveries);
     r.field("rescues", rescues);
     r.field("floor", floor);

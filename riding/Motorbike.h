@@ -41,6 +41,9 @@ public:
     float speed = 0;  ///< m/s along the heading (negative when reversing)
     bool grounded = false;
     bool crashed = false;
+    /// Degrees the ridden model pitches nose down on its springs (braking), negative nose
+    /// up (the throttle squatting the rear).
+    float dive = 0;
     /// Times the bike was set back on the course (crash recoveries and rescues).
     int recoveries = 0;
     int rescues = 0;
@@ -69,13 +72,21 @@ public:
     float tyreGrip = 0;
     float braking = 0;
 
-    static constexpr float kCrashAngle = 70;    ///< degrees off the ground's normal
-    static constexpr float kRecoverAfter = 2;   ///< seconds from crash to setting it back
-    static constexpr float kReverseSpeed = 5;   ///< m/s
-    static constexpr float kMaxLean = 50;       ///< degrees
-    static constexpr float kPerchedAfter = 2;   ///< seconds off its wheels, standing still
-    static constexpr float kHardHit = 9;        ///< m/s into a wall that throws the rider
-    static constexpr float kFlashTime = 0.35f;  ///< seconds
+    static constexpr float kCrashAngle = 70;       ///< degrees off the ground's normal
+    static constexpr float kRecoverAfter = 2;      ///< seconds from crash to setting it back
+    static constexpr float kReverseSpeed = 5;      ///< m/s
+    static constexpr float kMaxLean = 50;          ///< degrees
+    static constexpr float kPerchedAfter = 2;      ///< seconds off its wheels, standing still
+    static constexpr float kHardHit = 9;           ///< m/s into a wall that throws the rider
+    static constexpr float kFlashTime = 0.35f;     ///< seconds
+    static constexpr float kSteerRamp = 0.15f;     ///< seconds from centre to full lock
+    static constexpr float kRollGain = 10;         ///< per second: how fast the lean closes in
+    static constexpr float kRollRate = 4;          ///< radians a second: the fastest lean
+    static constexpr float kTightestTurn = 4;      ///< metres: the least radius of a leaned turn
+    static constexpr float kEngineBraking = 1.6f;  ///< m/s^2 off the throttle
+    static constexpr float kDivePerG = 5;          ///< degrees the bike pitches per g of braking
+    static constexpr float kLeanBrakeCost = 0.3f;  ///< grip lost braking at full lean
+    static constexpr float kKerbNudge = 3;  ///< degrees a kerb turns a wheel running along it
 
     void start() override;
     void fixedUpdate() override;
@@ -90,7 +101,9 @@ private:
         bool touching = false;
         engine::Vec3 mount;
         engine::RayHit hit;
-        float load = 0;  // suspension force, N
+        float load = 0;            // suspension force, N
+        bool wasTouching = false;  // the step before
+        float lastHeight = 0;
     };
 
     void ride(engine::RigidBody& body, const Vehicle& vehicle, const Handling& h, float dt);
@@ -115,6 +128,9 @@ private:
                                 engine::Vec3& ground) const;
     bool standsClear(engine::Vec3 at, float heading, engine::Vec3& ground) const;
     void heldStill(engine::RigidBody& body);
+    void weigh(const Vehicle& vehicle, float dt);
+    /// A kerb under the front wheel: a nudge along it, the stronger the shallower the angle.
+    void feelKerbs(engine::RigidBody& body, const Frame& f, const Vehicle& v);
 
     std::vector<Contact> contacts_;
     std::vector<engine::BodyContact> touches_;
@@ -128,6 +144,8 @@ private:
     engine::Vec3 groundPoint_;
     float groundHeading_ = 0;
     float perchedTime_ = 0;
+    float steerState_ = 0;  // where the bars are, -1..1
+    float lastSpeed_ = 0;
     bool haveSpot_ = false;
     engine::Vec3 lastSpot_;                                // the spot it was last set back on
     mutable std::vector<std::pair<float, size_t>> order_;  // spots by preference, reused

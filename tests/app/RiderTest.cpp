@@ -83,16 +83,29 @@ TEST(Rider, ActsOnWhatTheHudShowedItsLagAgo) {
 
 TEST(Rider, ALateRiderLetsGoOfTheSteeringAsTheArrowComesRoundNow) {
     // The arrow swings back a degree a look while the rider steers towards it: with a lag of
-    // five looks, the rider reckons the swing on and lets go as the arrow shows under a
-    // degree now, not five looks later.
-    Hud hud;
-    Rider rider(Rider::Mode::Race, 5);
-    for (int i = 0; i < 12; ++i) {
-        hud.show(float(10 - i), 100, 0);
-        hud.ride(rider);
+    // five looks, the rider reckons the swing on and lets go before the arrow shows under a
+    // degree now (look 10), not five looks later; it lets go sooner the faster the arrow
+    // swings in, since the bike's lean takes a moment to unwind.
+    for (float swing : {0.25f, 1.0f}) {
+        SCOPED_TRACE(swing);
+        Hud hud;
+        Rider rider(Rider::Mode::Race, 5);
+        int letGo = -1;
+        for (int i = 0; i < 60 && letGo < 0; ++i) {
+            hud.show(10 - swing * float(i), 100, 0);
+            hud.ride(rider);
+            for (const std::string& d : hud.done)
+                if (d.find("up Right") != std::string::npos) letGo = std::stoi(d);
+        }
+        ASSERT_EQ(hud.done.front(), "5 down Right");
+        // Where the arrow would be now, at that look: still on the right of centre.
+        float shownNow = 10 - swing * float(letGo);
+        EXPECT_GT(shownNow, 1) << "let go at look " << letGo;
+        EXPECT_LT(shownNow, 10);
+        if (swing == 1.0f) {
+            EXPECT_LE(letGo, 10);
+        }
     }
-    EXPECT_EQ(hud.done,
-              (std::vector<std::string>{"5 down Right", "5 down Accelerate", "10 up Right"}));
 }
 
 }  // namespace
