@@ -36,6 +36,8 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
         yaw_ = heading;
         lookAhead_ = 0;
         arm_ = 1;
+        swing_ = 0;
+        side_ = 0;
     }
     lastBody_ = at;
     // Ease towards the heading; faster when far off so a sharp turn is never lost.
@@ -52,21 +54,71 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     Vec3 wanted =
         at + right * rest.offset.x + Vec3{0, rest.offset.y, 0} + forward * (rest.offset.z * pull);
 
-    // The arm from the pivot over the body to where the camera wants to be, cut short by
-    // anything solid in between (the body itself excepted).
+    // The arm from the pivot over the body to where the camera wants to be. Where a wall, a
+    // block or an awning stands in the way the arm swings up over the rider, so the road ahead
+    // stays in view, and it shortens only as far as the least arm: never into the rider's back.
     Vec3 arm = wanted - pivot;
     float length = arm.length();
+    // What is drawn counts as solid too (awnings), unless the rider rides under it.
+    bool drawn = !scene.inside(pivot, 0, true);
     Vec3 dir = length > 1e-4f ? arm / length : Vec3{0, 0, -1};
-    float free = scene.raycast(pivot, dir, length + kClearance, body);
-    float reach = std::clamp((free - kClearance) / std::max(length, 1e-3f), 0.05f, 1.0f);
-    // Shorten at once, lengthen gently, so the view does not pump at a corner.
+    float flatArm = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+    float restRise = std::atan2(dir.y, std::max(flatArm, 1e-4f));
+    Vec3 back = flatArm > 1e-4f ? Vec3{dir.x / flatArm, 0, dir.z / flatArm} : -forward;
+    auto armAt = [&](float rise, float side) {
+        Vec3 b{back.x * std::cos(side) + back.z * std::sin(side), 0,
+               back.z * std::cos(side) - back.x * std::sin(side)};
+        return b * std::cos(restRise + rise) + Vec3{0, std::sin(restRise + rise), 0};
+    };
+    auto clear = [&](float rise, float side, float& free) {
+        Vec3 way = armAt(rise, side);
+        free = scene.raycast(pivot, way, length + kClearance, body, drawn) - kClearance;
+        return free >= length && !scene.inside(pivot + way * length, kNearClearance, drawn);
+    };
+    // The least swing that leaves the whole arm clear: up first (over a wall), then down
+    // (under a roof, as far as level), then round to a side (in a corner); else the one that
+    // reaches furthest.
+    float chosenRise = 0, chosenSide = 0, best = -1;
+    bool found = false;
+    for (int k = 0; k <= 2 * kSwingSteps && !found; ++k) {
+        float rise = k <= kSwingSteps ? kMaxSwing * float(k) / float(kSwingSteps)
+                                      : -restRise * float(k - kSwingSteps) / float(kSwingSteps);
+        float free;
+        found = clear(rise, 0, free);
+        if (found || free > best) best = free, chosenRise = rise, chosenSide = 0;
+    }
+    for (int k = 1; k <= 2 * kSideSteps && !found; ++k) {
+        float side = kMaxSide * float((k + 1) / 2) / float(kSideSteps) * (k % 2 ? 1.0f : -1.0f);
+        for (float rise : {0.0f, kMaxSwing / 2}) {
+            float free;
+            found = clear(rise, side, free);
+            if (found || free > best) best = free, chosenRise = rise, chosenSide = side;
+            if (found) break;
+        }
+    }
+    // Swing away from an obstacle at once, back gently, so the view does not pump along a
+    // wall.
+    auto ease = [&](float& now, float to) {
+        bool away = std::abs(to) > std::abs(now) || to * now < 0;
+        now = away ? to : now + (to - now) * (1 - std::exp(-dt * 2.0f));
+    };
+    ease(swing_, chosenRise);
+    ease(side_, chosenSide);
+    dir = armAt(swing_, side_);
+    float free = scene.raycast(pivot, dir, length + kClearance, body, drawn) - kClearance;
+    // Never nearer the rider than the least arm, unless the world leaves no room for it.
+    float floor = std::min({kLeastArm, length, std::max(free, 0.05f * length)});
+    float reach = std::clamp(free, floor, length) / std::max(length, 1e-3f);
+    // Shorten at once, lengthen gently.
     arm_ = reach < arm_ ? reach : arm_ + (reach - arm_) * (1 - std::exp(-dt * 3.0f));
-    arm_ = std::min(arm_, reach);
+    arm_ = std::max(std::min(arm_, reach), floor / std::max(length, 1e-3f));
     Vec3 position = pivot + dir * (length * arm_);
     // A slanting arm can end beside a surface it never crossed (under a roof, along a wall):
-    // draw in until the lens is clear of every solid by its near plane.
-    for (int i = 0; i < 40 && arm_ > 0.02f && scene.inside(position, kNearClearance); ++i) {
-        arm_ = std::max(0.02f, arm_ - 0.025f);
+    // draw in until the lens is clear of every solid by its near plane
+    // (never nearer than the least arm, when the arm has that much room).
+    float least = floor / std::max(length, 1e-3f);
+    for (int i = 0; i < 40 && arm_ > least && scene.inside(position, kNearClearance, drawn); ++i) {
+        arm_ = std::max(least, arm_ - 0.025f);
         position = pivot + dir * (length * arm_);
     }
 

@@ -28,6 +28,15 @@ public:
     static constexpr float kClearance = 0.45f;
     /// How far every solid stays from the camera, whatever the arm's direction.
     static constexpr float kNearClearance = 0.3f;
+    /// The camera never comes nearer the rider than this, metres.
+    static constexpr float kLeastArm = 4.0f;
+    /// How far the arm swings up over the rider to clear what stands behind, radians, and
+    /// in how many steps it looks.
+    static constexpr float kMaxSwing = 1.2f;
+    static constexpr int kSwingSteps = 8;
+    /// How far round to a side it swings in a corner, radians, in steps each way.
+    static constexpr float kMaxSide = 1.8f;
+    static constexpr int kSideSteps = 3;
 
 private:
     bool started_ = false;
@@ -35,7 +44,9 @@ private:
     float lookAhead_ = 0;
     Vec3 last_;
     Vec3 lastBody_;
-    float arm_ = 1;  // fraction of the arm in use, eased back out after an obstacle
+    float arm_ = 1;    // fraction of the arm in use, eased back out after an obstacle
+    float swing_ = 0;  // radians the arm is swung up over the rider
+    float side_ = 0;   // radians it is swung round to a side
 };
 
 }  // namespace client

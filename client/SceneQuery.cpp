@@ -4,6 +4,11 @@
 
 namespace client {
 
+namespace {
+constexpr float kAwningOut = 1.05f;
+constexpr float kAwningTop = 3.6f;  // above the building's foot
+}  // namespace
+
 void SceneQuery::refresh(engine::World& world) {
     bool stale = world.objectCount() != seenObjects_ || world.activeSceneName() != seenScene_;
     for (engine::Collider* c : colliders_)
@@ -12,7 +17,7 @@ void SceneQuery::refresh(engine::World& world) {
         colliders_ = world.componentsOfType<engine::Collider>();
         seenObjects_ = world.objectCount();
         seenScene_ = world.activeSceneName();
-        boxes_.reserve(colliders_.size());
+        boxes_.reserve(2 * colliders_.size());  // room for the drawn bands too
     }
     boxes_.clear();
     for (engine::Collider* c : colliders_) {
@@ -31,6 +36,14 @@ void SceneQuery::refresh(engine::World& world) {
         b.half = c->size * 0.5f;
         b.object = o.serial();
         boxes_.push_back(b);
+        // A building's door awnings stand out a metre from its walls, over the ground floor.
+        if (const engine::Visual* v = o.get<engine::Visual>().get(); v && v->model == "building") {
+            Box band = b;
+            band.half = {b.half.x + kAwningOut, kAwningTop / 2, b.half.z + kAwningOut};
+            band.centre = b.centre - b.axis[1] * (b.half.y - kAwningTop / 2);
+            band.drawnOnly = true;
+            boxes_.push_back(band);
+        }
     }
 }
 
@@ -41,13 +54,15 @@ bool SceneQuery::ignored(const Box& b, engine::GameObject ignore) const {
     return false;
 }
 
-float SceneQuery::raycast(Vec3 from, Vec3 dir, float maxDistance, engine::GameObject ignore) const {
+float SceneQuery::raycast(Vec3 from, Vec3 dir, float maxDistance, engine::GameObject ignore,
+                          bool drawn) const {
     float best = maxDistance;
     for (const Box& b : boxes_) {
         // Slab test in the box's own frame.
         Vec3 d = from - b.centre;
         float t0 = 0, t1 = best;
         bool miss = false;
+        if (b.drawnOnly && !drawn) continue;
         const float half[3] = {b.half.x, b.half.y, b.half.z};
         for (int i = 0; i < 3 && !miss; ++i) {
             float o = engine::dot(d, b.axis[i]), v = engine::dot(dir, b.axis[i]);
@@ -66,9 +81,10 @@ float SceneQuery::raycast(Vec3 from, Vec3 dir, float maxDistance, engine::GameOb
     return best;
 }
 
-bool SceneQuery::inside(Vec3 p, float margin) const {
+bool SceneQuery::inside(Vec3 p, float margin, bool drawn) const {
     for (const Box& b : boxes_) {
         Vec3 d = p - b.centre;
+        if (b.drawnOnly && !drawn) continue;
         if (std::abs(engine::dot(d, b.axis[0])) < b.half.x + margin &&
             std::abs(engine::dot(d, b.axis[1])) < b.half.y + margin &&
             std::abs(engine::dot(d, b.axis[2])) < b.half.z + margin)

@@ -29,10 +29,11 @@ struct Yard {
         body.add<engine::Collider>().size = {0.6f, 1.2f, 2};
         body.setPosition({0, 0.6f, 0});
     }
-    void solid(Vec3 at, Vec3 size) {
+    GameObject solid(Vec3 at, Vec3 size) {
         GameObject o = world.createObject("Solid");
         o.setPosition(at);
         o.add<engine::Collider>().size = size;
+        return o;
     }
     /// Where the camera settles after a second of following the standing body.
     client::CameraPose settle(Vec3 offset) {
@@ -59,32 +60,37 @@ TEST(ChaseCamera, StandsBehindAndAboveOnOpenGround) {
     EXPECT_LT(view.y, 0);
 }
 
-TEST(ChaseCamera, AnObstacleOnTheArmPullsTheCameraInFrontOfIt) {
+TEST(ChaseCamera, AnObstacleOnTheArmSwingsTheCameraClearOfIt) {
     struct Case {
         const char* what;
         Vec3 at, size;
         Vec3 offset;
+        bool building = false;  // drawn with awnings standing out from its walls
     };
     const Case cases[] = {
         {"a wall behind the bike", {0, 5, -4}, {20, 10, 1}, {0, 3.5f, -7}},
         {"a wall to the side of the arm", {-2.5f, 5, -3}, {1, 10, 20}, {-4, 3, -7}},
         {"a low roof over the bike", {0, 3, -3}, {20, 1, 20}, {0, 3.5f, -7}},
         {"an arm that would go under the ground", {0, -0.5f, 0}, {1, 1, 1}, {0, -3, -7}},
+        {"a building's awnings beside the arm", {6.4f, 6, 0}, {10, 12, 40}, {0, 3.5f, -7}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Yard yard;
-        yard.solid(c.at, c.size);
+        GameObject o = yard.solid(c.at, c.size);
+        if (c.building) o.add<engine::Visual>().model = "building";
         client::CameraPose pose = yard.settle(c.offset);
         SceneQuery scene;
         scene.refresh(yard.world);
-        EXPECT_FALSE(scene.inside(pose.position, ChaseCamera::kNearClearance - 0.01f))
+        EXPECT_FALSE(scene.inside(pose.position, ChaseCamera::kNearClearance - 0.01f, true))
             << pose.position.x << " " << pose.position.y << " " << pose.position.z;
         // Still on the bike's side of the obstacle: nothing solid between them.
         Vec3 pivot = yard.body.position() + Vec3{0, 1.3f, 0};
         Vec3 arm = pose.position - pivot;
         float length = arm.length();
-        EXPECT_GE(scene.raycast(pivot, arm / length, length, yard.body), length - 1e-3f);
+        EXPECT_GE(scene.raycast(pivot, arm / length, length, yard.body, true), length - 1e-3f);
+        // Not pushed into the rider's back: it swings over the wall or under the roof.
+        EXPECT_GE(length, ChaseCamera::kLeastArm - 0.05f);
     }
 }
 
@@ -139,6 +145,17 @@ void rideAndWatch(const char* sceneName, int frames) {
         ASSERT_FALSE(scene.inside(pose.position))
             << sceneName << " frame " << f << " at " << pose.position.x << " " << pose.position.y
             << " " << pose.position.z;
+        // The rider stays in view: no solid between them, and the camera no nearer than its
+        // least arm (the levels leave room for it everywhere).
+        Vec3 pivot = bike.position() + Vec3{0, 1.3f, 0};
+        Vec3 arm = pose.position - pivot;
+        float length = arm.length();
+        // What is drawn (awnings) counts too, unless the rider rides under it.
+        bool drawn = !scene.inside(pivot, 0, true);
+        ASSERT_GE(length, ChaseCamera::kLeastArm - 0.05f) << sceneName << " frame " << f;
+        ASSERT_FALSE(scene.inside(pose.position, 0, drawn)) << sceneName << " frame " << f;
+        ASSERT_GE(scene.raycast(pivot, arm / length, length, bike, drawn), length - 1e-3f)
+            << sceneName << " frame " << f << ": a solid between the camera and the rider";
         ++checked;
         farthest = std::max(farthest, (bike.position() - start).length());
     }
