@@ -21,6 +21,12 @@ bool canPlayInWindow() {
 #endif
 }
 
+namespace {
+/// Seconds between two full-screen ads, and before the first after the app starts.
+constexpr double kAdCapInterval = 45;
+constexpr double kAdCapStart = 60;
+}  // namespace
+
 int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& err) {
 #ifndef PILLION_HAS_WINDOW
     (void)options;
@@ -32,6 +38,9 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     if (!session) return 1;
     World& world = session->world;
     session->adSettings.autoClose = false;  // the player closes the test ads
+    // Full-screen ads paced as a published game's mediation account paces them.
+    session->adSettings.capInterval = kAdCapInterval;
+    session->adSettings.capStart = kAdCapStart;
     SimulatedAdNetwork& network = session->network();
     HeadlessApp& appServices = session->app();
 
@@ -65,7 +74,8 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
         // The client runs whole 1/50 s frames; the launch sees that rate as the replay will.
         world.setFps(50);
         std::vector<std::string> opening =
-            launchLines(session->store(), world.fps(), options.firstScene, true);
+            launchLines(session->store(), world.fps(), options.firstScene, true,
+                        session->adSettings.capInterval, session->adSettings.capStart);
         session->launch(options.firstScene);
         if (!options.record.empty()) recorder = std::make_unique<Recorder>(world, opening);
     };

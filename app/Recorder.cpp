@@ -46,11 +46,14 @@ std::string scriptTarget(World& world, GameObject object) {
 }
 
 std::vector<std::string> launchLines(const KeyValueStore& store, double fps,
-                                     const std::string& scene, bool playerClosesAds) {
+                                     const std::string& scene, bool playerClosesAds,
+                                     double capInterval, double capStart) {
     std::ostringstream rate;
     rate << fps;
     std::vector<std::string> lines{"fps " + rate.str(), "physics on"};
     if (playerClosesAds) lines.push_back("sdk autoclose off");
+    if (capInterval > 0 || capStart > 0)
+        lines.push_back("sdk cap " + number(float(capInterval)) + " " + number(float(capStart)));
     for (const std::string& key : store.keys()) {
         // A key a script cannot name is left out; the game reads its default instead.
         if (key.empty() || key.find_first_of(" \t\"#\\") != std::string::npos) continue;

@@ -14,9 +14,11 @@ std::string scriptTarget(engine::World& world, engine::GameObject object);
 
 /// The opening of a recording of a session launched into `scene` at `fps` from the progress
 /// `store` holds; `playerClosesAds` when the session's ads stay up until the player closes
-/// them (the window), so the replay's must too.
+/// them (the window), so the replay's must too; the ad network's frequency cap the session
+/// ran with (`capInterval`, `capStart`, seconds), so the replay meets the same ads.
 std::vector<std::string> launchLines(const engine::KeyValueStore& store, double fps,
-                                     const std::string& scene, bool playerClosesAds);
+                                     const std::string& scene, bool playerClosesAds,
+                                     double capInterval = 0, double capStart = 0);
 /// The closing expectations of a recording: the scene, the running level's end panels and
 /// the progress each mode has unlocked.
 std::vector<std::string> reachedState(engine::World& world);

@@ -57,6 +57,15 @@ void sdkCommand(const std::vector<std::string>& t, SimulatedAdSettings& settings
         if (!want(3)) return;
         bool on = boolean(t[2], p);
         if (!p) settings.autoInitialise = on;
+    } else if (s == "cap") {
+        if (!want(4)) return;
+        double interval = number(t[2], p);
+        if (p) return;
+        double start = number(t[3], p);
+        if (p) return;
+        if (interval < 0 || start < 0) return void(p.fail("cap times must not be negative"));
+        settings.capInterval = interval;
+        settings.capStart = start;
     } else if (s == "initialised") {
         if (want(2)) ads.reportInitialised();
     } else {

@@ -40,7 +40,15 @@ std::string callLine(const char* kind, AdFormat format, const std::string& adUni
 
 SimulatedAdNetwork::SimulatedAdNetwork(Trace& trace, FrameClock clock,
                                        SimulatedAdSettings& settings)
-    : trace_(trace), clock_(std::move(clock)), settings_(settings) {}
+    : trace_(trace), clock_(std::move(clock)), settings_(settings), startFrame_(now()) {}
+
+bool SimulatedAdNetwork::heldBack(AdFormat format, int64_t frame) const {
+    if (format != AdFormat::Interstitial && format != AdFormat::AppOpen) return false;
+    double fps = clock_.fps ? clock_.fps() : 60;
+    auto since = [&](int64_t from) { return double(frame - from) / fps; };
+    if (since(startFrame_) < settings_.capStart - 1e-6) return true;
+    return lastFullScreenShown_ && since(*lastFullScreenShown_) < settings_.capInterval - 1e-6;
+}
 
 void SimulatedAdNetwork::addInitializedHandler(SdkInitializedHandler handler) {
     initHandlers_.push_back(std::move(handler));
@@ -115,10 +123,12 @@ bool SimulatedAdNetwork::isReady(AdFormat format, const std::string& adUnitId) {
 void SimulatedAdNetwork::show(AdFormat format, const std::string& adUnitId) {
     trace_.line(callLine("show", format, adUnitId));
     if (!isFullScreen(format) || !isReady(format, adUnitId)) return;
+    const int64_t current = now();
+    // Capped: as a unit with nothing to show, and the loaded ad stays.
+    if (heldBack(format, current)) return;
 
     const int f = index(format);
     loaded_.erase({f, adUnitId});
-    const int64_t current = now();
     if (settings_.displayFailNext[f] > 0) {
         --settings_.displayFailNext[f];
         schedule(current + 1, [this, format, adUnitId] {
@@ -127,6 +137,8 @@ void SimulatedAdNetwork::show(AdFormat format, const std::string& adUnitId) {
         return;
     }
 
+    if (format == AdFormat::Interstitial || format == AdFormat::AppOpen)
+        lastFullScreenShown_ = current;
     Showing& showing = onScreen_[f];
     showing = Showing{adUnitId, ++nextShowId_, current + 1, false};
     if (format == AdFormat::Rewarded) {

@@ -22,6 +22,11 @@ struct SimulatedAdSettings {
     std::array<int, 5> displayFailNext{0, 0, 0, 0, 0};       // next show fails to display
     bool autoClose = true;
     bool autoInitialise = true;
+    /// Frequency capping, as an ad account sets it: interstitial and app-open shows are held
+    /// back within `capInterval` seconds of the last such ad shown and within `capStart`
+    /// seconds of the app's start (0 caps nothing). Rewarded ads are never held back.
+    double capInterval = 0;
+    double capStart = 0;
 };
 
 /// The real clock of the simulation: frames counted from 1, `fps` frames a second.
@@ -37,6 +42,8 @@ struct FrameClock {
 ///   any ad already held for that unit; loads asked before initialised get no answer;
 /// - a shown full-screen ad is displayed in the next frame and, with autoclose, hidden in
 ///   the frame after (a rewarded ad grants its reward just before); showing uses it up;
+/// - an interstitial or app-open show within the frequency cap is held back: answered as a
+///   unit with nothing to show, the loaded ad left in place;
 /// - banner and medium rectangle exist once created; show/hide before that are traced
 ///   and change nothing.
 /// Every call is traced ("sdk load interstitial UNIT", "sdk create banner UNIT top-right",
@@ -115,6 +122,9 @@ private:
     uint64_t nextShowId_ = 0;
     std::optional<std::string> lastRewardedUnit_;
     int64_t lastRewardedDisplayFrame_ = 0;
+    int64_t startFrame_ = 0;                      // the app's start, for the frequency cap
+    std::optional<int64_t> lastFullScreenShown_;  // the last interstitial or app-open shown
+    bool heldBack(AdFormat format, int64_t frame) const;
 };
 
 }  // namespace engine
