@@ -337,6 +337,7 @@ void buildGamePlay(engine::World& w) {
     HudOptions screen;
     screen.controller = &gc;
     screen.career = true;
+    screen.selectedKey = "Selectedlevel";
     screen.failedTitle = "TIME UP";
     Hud hud = buildHud(w, screen);
     gc.playerUI = hud.playerUI;

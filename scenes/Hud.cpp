@@ -1,5 +1,6 @@
 #include "scenes/Hud.h"
 
+#include "level/NextNote.h"
 #include "platform/Activator.h"
 #include "platform/TextMirror.h"
 #include "scenes/Kit.h"
@@ -104,6 +105,13 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         auto& mirror = time.gameObject().add<engine::TextMirror>();
         mirror.source = hud.timer;
         mirror.prefix = "TIME LEFT  ";
+    }
+    if (o.selectedKey) {
+        auto& note =
+            kit::label(w, "NextNote", hud.levelComplete, {At::Top, 0, 84, 360, 24}, "", 16);
+        auto& next = note.gameObject().add<NextNote>();
+        next.selectedKey = o.selectedKey;
+        next.label = note;
     }
     kit::button(w, "Next", hud.levelComplete, row(1), "NEXT", lc, "next");
     kit::button(w, "Restart", hud.levelComplete, row(2), "RESTART", lc, "restart");

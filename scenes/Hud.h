@@ -15,6 +15,8 @@ struct HudOptions {
     bool race = false;
     /// Career: the phone button, the instruction card and the ad-loading card.
     bool career = false;
+    /// The store key of the mode's selected level, for the complete panel's note on NEXT.
+    const char* selectedKey = nullptr;
     const char* completeTitle = "LEVEL COMPLETE";
     const char* failedTitle = "LEVEL FAILED";
 };

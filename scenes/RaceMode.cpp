@@ -299,6 +299,7 @@ void buildRaceMode(engine::World& w) {
     HudOptions screen;
     screen.controller = &rc;
     screen.race = true;
+    screen.selectedKey = "RaceSelectedlevel";
     screen.completeTitle = "YOU WIN";
     screen.failedTitle = "YOU LOSE";
     Hud hud = buildHud(w, screen);

@@ -317,6 +317,7 @@ void buildStuntMode(engine::World& w) {
     HudOptions screen;
     screen.controller = &sc;
     screen.lean = true;
+    screen.selectedKey = "StuntSelectedlevel";
     Hud hud = buildHud(w, screen);
     sc.playerUI = hud.playerUI;
     sc.timerTxT = hud.timer;

@@ -1,0 +1,23 @@
+#include "level/NextNote.h"
+
+#include "platform/KeyValueStore.h"
+#include "platform/World.h"
+
+std::string NextNote::textFor(int selected, int levels) {
+    if (selected >= 0 && selected + 1 < levels)
+        return "NEXT opens level " + std::to_string(selected + 2);
+    return "NEXT keeps this level done";
+}
+
+void NextNote::update() {
+    engine::TextLabel* shown = label.get();
+    if (!shown) return;
+    std::string text = textFor(runtime().store().getInt(selectedKey, 0), levels);
+    if (shown->text != text) shown->text = text;
+}
+
+void NextNote::reflect(engine::Reflector& r) {
+    r.field("selectedKey", selectedKey);
+    r.field("levels", levels);
+    r.field("label", label);
+}
