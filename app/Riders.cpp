@@ -70,6 +70,12 @@ Rider::Screen::Screen(World& w) {
         // The arrow turns anticlockwise on screen for a way that goes off to the left.
         bearing = -std::remainder(float(g->arrow.localRotation().toEuler().z), 360.0f);
         if (TextLabel* d = g->distance.get()) distance = std::strtof(d->text.c_str(), nullptr);
+        // "Left in 40 m": the metres after the word "in".
+        if (TextLabel* p = g->prompt.get()) {
+            size_t in = p->text.find(" in ");
+            if (in != std::string::npos) turnIn = std::strtof(p->text.c_str() + in + 4, nullptr);
+        }
+        warned = g->warning.exists() && g->warning.activeInHierarchy();
         if (TextLabel* s = g->speedometer.get())
             speed = std::strtof(s->text.c_str(), nullptr) / 3.6f;
         stop = g->stopSign.exists() && g->stopSign.activeInHierarchy();
@@ -145,6 +151,8 @@ Rider::Screen Rider::anticipated(float frame) const {
     if (lagFrames_ == 0) return now;
     // The way ahead has come nearer by what the speedometer showed, all the while.
     now.distance = std::max(0.0f, now.distance - now.speed * float(lagFrames_) * frame);
+    if (now.turnIn >= 0)
+        now.turnIn = std::max(0.0f, now.turnIn - now.speed * float(lagFrames_) * frame);
     // A turn under way goes on: the arrow keeps swinging as fast as it swung then.
     if (due < size_t(kSwingFrames)) return now;
     const Screen& before = seen_[due - size_t(kSwingFrames)];
@@ -181,11 +189,13 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
     const float bend = (mode_ == Mode::Race ? 14.0f : 9.0f) - kLateBend * late;
     const float easing = 7;  // m/s^2 the rider plans to brake at, the engine helping
     float target = top;
-    bool plan = mode_ != Mode::Stunt || screen.stop;
-    if (plan) {
-        float end = screen.stop ? 0 : bend;
-        float room = std::max(0.0f, screen.distance - (screen.stop ? 1.5f : 3.0f));
-        target = std::min(target, std::sqrt(end * end + 2 * easing * room));
+    // A place to stop at, as far as the way runs straight to it; else the turn announced.
+    if (screen.stop) {
+        float room = std::max(0.0f, screen.distance - 1.5f);
+        target = std::min(target, std::sqrt(2 * easing * room));
+    } else if (mode_ != Mode::Stunt && screen.turnIn >= 0) {
+        float room = std::max(0.0f, screen.turnIn - 3.0f);
+        target = std::min(target, std::sqrt(bend * bend + 2 * easing * room));
     }
     if (std::abs(screen.bearing) > 25) target = std::min(target, bend);
     // A stunt deck has no room to turn round on: past the stop, stop where it is.

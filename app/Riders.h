@@ -67,12 +67,14 @@ private:
         };
         std::vector<Shown> controls;
         bool guided = false;
-        float bearing = 0;   // degrees, positive to the right
-        float distance = 0;  // metres to the next bend or the place ahead
-        bool stop = false;   // the stop sign
-        float speed = 0;     // metres per second, as the speedometer shows it
-        float air = -1;      // seconds of the jump under way; -1 on the ground
-        float swing = 0;     // degrees a second the arrow turns by, from the readings before
+        float bearing = 0;    // degrees, positive to the right
+        float distance = 0;   // metres along the way to the place the rider is sent to
+        float turnIn = -1;    // metres to the turn the prompt announces; -1 when none
+        bool warned = false;  // the HUD warns of a turn too sharp for this speed
+        bool stop = false;    // the stop sign
+        float speed = 0;      // metres per second, as the speedometer shows it
+        float air = -1;       // seconds of the jump under way; -1 on the ground
+        float swing = 0;      // degrees a second the arrow turns by, from the readings before
 
         explicit Screen(engine::World& w);
         engine::GameObject control(const char* axis, float sign) const;

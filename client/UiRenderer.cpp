@@ -220,21 +220,35 @@ struct UiRenderer::Impl {
                     cx + inner * c0, cy + inner * s0, c);
         }
     }
+    /// The guidance arrow: a bold block arrow (a wide head on a thick shaft), one shape that
+    /// reads the same at a glance whichever way it turns, on a dark disc with a dark rim so
+    /// it stands out on sky, road and walls alike.
     void arrow(const ui::Box& b, float angle, Rgba c) {
-        float cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) * 0.48f;
+        float cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) * 0.5f;
+        ring(cx, cy, 0, r, {0.05f, 0.06f, 0.1f, 0.55f});
         float sn = std::sin(angle), cs = std::cos(angle);
-        auto at = [&](float x, float y, float& ox, float& oy) {
-            // y up in the arrow's own frame; the screen's y runs down.
-            ox = cx + x * cs + y * sn;
-            oy = cy - (-x * sn + y * cs);
+        auto shape = [&](float scale, Rgba ink) {
+            float k = r * 0.82f * scale;
+            auto at = [&](float x, float y, float& ox, float& oy) {
+                // y up in the arrow's own frame; the screen's y runs down.
+                ox = cx + (x * cs + y * sn) * k;
+                oy = cy - (-x * sn + y * cs) * k;
+            };
+            float hx, hy, lx, ly, rx, ry;  // the head
+            at(0, 1, hx, hy);
+            at(-0.85f, 0.05f, lx, ly);
+            at(0.85f, 0.05f, rx, ry);
+            tri(hx, hy, lx, ly, rx, ry, ink);
+            float ax, ay, bx, by, dx, dy, ex, ey;  // the shaft
+            at(-0.34f, 0.1f, ax, ay);
+            at(0.34f, 0.1f, bx, by);
+            at(0.34f, -0.95f, dx, dy);
+            at(-0.34f, -0.95f, ex, ey);
+            tri(ax, ay, bx, by, dx, dy, ink);
+            tri(ax, ay, dx, dy, ex, ey, ink);
         };
-        float x0, y0, x1, y1, x2, y2, x3, y3;
-        at(0, r, x0, y0);
-        at(-0.7f * r, -0.6f * r, x1, y1);
-        at(0, -0.25f * r, x2, y2);
-        at(0.7f * r, -0.6f * r, x3, y3);
-        tri(x0, y0, x1, y1, x2, y2, c);
-        tri(x0, y0, x2, y2, x3, y3, c);
+        shape(1.12f, {0.05f, 0.05f, 0.08f, 0.9f});
+        shape(1.0f, c);
     }
     void flush(float w, float h) {
         if (verts.empty()) return;

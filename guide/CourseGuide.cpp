@@ -66,11 +66,13 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
     Vec3 goal = c.points.empty() ? from : c.points.back();
     stop = false;
     bool haveGoal = false;
+    target_ = nullptr;
     for (const GuideTarget& t : c.targets) {
         if (t.place.exists() && t.place.activeInHierarchy()) {
             goal = t.place.position();
             stop = t.stop;
             haveGoal = true;
+            target_ = &t;
             break;
         }
     }
@@ -212,6 +214,7 @@ void CourseGuide::update() {
 
     Vec3 at = bike.position();
     bool stop = false;
+    target_ = nullptr;
     if (course->loop && course->points.size() > 1)
         lapWay(*course, at);
     else
@@ -232,18 +235,23 @@ void CourseGuide::update() {
     // there; the stop sign only once nothing but straight road lies before the stop.
     toBend = pathLength(path);
     bool bendAhead = false;
-    float travelled = 0;
+    float travelled = 0, bendCosine = 1;
+    turn = 0;
     for (size_t i = 1; i + 1 < path.size() && !bendAhead; ++i) {
         Vec3 in = flat(path[i] - path[i - 1]), out = flat(path[i + 1] - path[i]);
         travelled += in.length();
         float li = in.length(), lo = out.length();
         if (li < 1e-3f || lo < 1e-3f) continue;
-        if (engine::dot(in, out) / (li * lo) < kBendCosine) {
+        bendCosine = engine::dot(in, out) / (li * lo);
+        if (bendCosine < kBendCosine) {
             toBend = travelled;
             bendAhead = true;
+            // Turning from +z towards +x is a turn to the right.
+            turn = in.z * out.x - in.x * out.z > 0 ? 1 : -1;
         }
     }
     stop = stop && !bendAhead;
+    if (!bendAhead || toBend > kPromptAhead) turn = 0;
 
     Vec3 forward = bike.rotation().rotate({0, 0, 1});
     float heading = std::atan2(forward.x, forward.z) * kDegrees;
@@ -253,26 +261,42 @@ void CourseGuide::update() {
     if (arrow.exists()) arrow.setLocalRotation(engine::Quat::fromEuler({0, 0, -bearing}));
     if (stopSign.exists() && stopSign.activeSelf() != stop) stopSign.setActive(stop);
 
-    char text[32];
-    if (distance.get()) {
-        std::snprintf(text, sizeof text, "%d m", int(std::lround(toBend)));
-        distance->text = text;
-    }
+    float speed = 0;
+    if (auto* body = bike.get<engine::RigidBody>().get(); body && !body->isKinematic)
+        speed = std::abs(engine::dot(body->velocity, forward));
+
+    // The labels are written only when what they say changes.
+    char text[48];
+    auto show = [](TextLabel* label, const char* words) {
+        if (label && label->text != words) label->text = words;
+    };
+    // The way left to the place the rider is sent to, falling steadily as it rides there.
+    std::snprintf(text, sizeof text, "%d m", int(std::lround(remaining)));
+    show(distance.get(), text);
+    // A turn is read to the metre as it nears, to ten metres further out.
+    if (turn != 0) {
+        int metres = int(std::lround(toBend));
+        if (metres >= 100) metres = 10 * int(std::lround(toBend / 10));
+        std::snprintf(text, sizeof text, "%s in %d m", turn < 0 ? "Left" : "Right", metres);
+    } else
+        std::snprintf(text, sizeof text, "%s", stop ? "Stop in the light" : "");
+    show(prompt.get(), text);
+    // Too fast for a sharp turn ahead, even braking hard from here.
+    bool sharp = turn != 0 && bendCosine < std::cos(kSharpTurn / kDegrees);
+    bool tooFast =
+        sharp && speed * speed > kCornerSpeed * kCornerSpeed + 2 * kCornerBraking * toBend;
+    if (warning.exists() && warning.activeSelf() != tooFast) warning.setActive(tooFast);
+    show(mission.get(), target_ ? target_->say.c_str() : "");
     if (TextLabel* air = airTime.get()) {
         Motorbike* ridden = bike.get<Motorbike>().get();
         bool flying = ridden && ridden->enabled && !ridden->grounded && !ridden->crashed;
         air_ = flying ? air_ + deltaTime() : 0;
         air->enabled = flying;
         std::snprintf(text, sizeof text, "AIR %.2f s", double(air_));
-        air->text = flying ? text : "";
+        show(air, flying ? text : "");
     }
-    if (speedometer.get()) {
-        float speed = 0;
-        if (auto* body = bike.get<engine::RigidBody>().get(); body && !body->isKinematic)
-            speed = std::abs(engine::dot(body->velocity, forward));
-        std::snprintf(text, sizeof text, "%d km/h", int(std::lround(speed * 3.6f)));
-        speedometer->text = text;
-    }
+    std::snprintf(text, sizeof text, "%d km/h", int(std::lround(speed * 3.6f)));
+    show(speedometer.get(), text);
 }
 
 void CourseGuide::reflect(engine::Reflector& r) {
@@ -286,4 +310,8 @@ void CourseGuide::reflect(engine::Reflector& r) {
     r.field("bearing", bearing);
     r.field("remaining", remaining);
     r.field("toBend", toBend);
+    r.field("turn", turn);
+    r.field("prompt", prompt);
+    r.field("warning", warning);
+    r.field("mission", mission);
 }

@@ -11,6 +11,9 @@
 struct GuideTarget {
     engine::GameObject place;
     bool stop = true;
+    /// What the rider is to do there, shown while it is the place the rider is sent to
+    /// ("Pick up Sam at the fountain").
+    std::string say;
 };
 
 /// One level's course as the guide reads it: the ways a rider can take (a street graph, or
@@ -29,8 +32,10 @@ struct GuideCourse {
 };
 
 /// The level HUD's guidance, what a satnav on the handlebar would show: an arrow that turns to
-/// show where the way goes from the bike's heading, the distance to the way's next bend (or
-/// to its end), a stop sign once the way runs straight to a place to halt at, and the bike's
+/// show where the way goes from the bike's heading, the distance along the way to the place
+/// the rider is sent to (round a lap, to the line), a prompt before each turn ("Left in 40
+/// m") or at a place to halt ("Stop in the light", with the stop sign), a warning when the
+/// bike comes too fast at a sharp turn, what the rider is to do at the place, and the bike's
 /// speed; and while the bike flies, how long the jump has lasted.
 class CourseGuide : public engine::Behaviour {
     PILLION_BEHAVIOUR(CourseGuide)
@@ -45,6 +50,12 @@ public:
     engine::Ref<engine::TextLabel> airTime;
     /// Shown while the current target is a place to stop at.
     engine::GameObject stopSign;
+    /// The turn ahead or the stop ("Right in 60 m", "Stop in the light"); empty otherwise.
+    engine::Ref<engine::TextLabel> prompt;
+    /// Shown while the bike comes at a sharp turn faster than it can take it.
+    engine::GameObject warning;
+    /// What the rider is to do at the current place.
+    engine::Ref<engine::TextLabel> mission;
     std::vector<GuideCourse> courses;
     /// How far along the way ahead the arrow points, in metres.
     float lookahead = 14;
@@ -54,6 +65,16 @@ public:
     float bearing = 0;
     float remaining = 0;
     float toBend = 0;
+    /// The next turn within the prompt's reach: -1 left, 1 right, 0 none.
+    int turn = 0;
+
+    /// A turn is announced from this far ahead, metres.
+    static constexpr float kPromptAhead = 120;
+    /// A turn sharper than this (degrees) is taken no faster than kCornerSpeed, braking at
+    /// kCornerBraking on the way in.
+    static constexpr float kSharpTurn = 60;
+    static constexpr float kCornerSpeed = 14;
+    static constexpr float kCornerBraking = 7;
 
     void update() override;
     void reflect(engine::Reflector& r) override;
@@ -86,6 +107,7 @@ private:
     };
     Routes routes_;
     const GuideCourse* lineCourse_ = nullptr;
+    const GuideTarget* target_ = nullptr;  // the place the rider is sent to, if any
     /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
     size_t lapSegment_ = 0;
     float air_ = 0;

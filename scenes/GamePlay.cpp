@@ -367,13 +367,21 @@ void buildGamePlay(engine::World& w) {
             if (j > 0) streets.emplace_back(i * kStreets + j - 1, i * kStreets + j);
         }
     }
+    // What each stage asks, as the level's instruction tells it.
     const std::array<std::vector<GuideTarget>, 6> places{{
-        {{zone}, {gc.trigger1}, {gc.trigger2}, {gc.trigger3}},
-        {{zone}, {gc.lvl2trigger2}},
-        {{zone}, {gc.lvl3trigger2}},
-        {{zone}, {gc.lvl4trigger1}},
-        {{finishLine, false}},
-        {{zone}, {gc.lvl6trigger1}},
+        {{zone, true, "Pick up Sam at the fountain"},
+         {gc.trigger1, true, "Drop Sam at the market"},
+         {gc.trigger2, true, "Pick up Mia"},
+         {gc.trigger3, true, "Take Mia to the stadium"}},
+        {{zone, true, "Pick up your client at the old bridge"},
+         {gc.lvl2trigger2, true, "Take her to the museum"}},
+        {{zone, true, "Pick up the courier at the bank"},
+         {gc.lvl3trigger2, true, "Take him to the town hall"}},
+        {{zone, true, "Pick up the tourist at the square"},
+         {gc.lvl4trigger1, true, "Take the tourist to the harbour"}},
+        {{finishLine, false, "Ride the east road to the finish flag"}},
+        {{zone, true, "Pick up the doctor at the hospital"},
+         {gc.lvl6trigger1, true, "Rush her to the clinic"}},
     }};
     for (size_t i = 0; i < kLevels.size(); ++i)
         guide.courses.push_back({content(i), crossings, streets, false, places[i]});

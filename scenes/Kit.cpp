@@ -233,16 +233,25 @@ Animator& animator(GameObject object, std::initializer_list<const char*> params)
 CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     auto& guide = node(w, "Guide").add<CourseGuide>();
     guide.bike = bike;
-    // Under the timer: the arrow with the distance beside it (the pick-up bar below them);
-    // the speed at the bottom between the thumbs' controls.
-    auto& arrow = image(w, "GuideArrow", hud, {At::Top, -90, 56, 44, 44}, {0.95f, 0.85f, 0.1f});
+    // Under the timer: a thumb-wide arrow with the distance beside it and the turn prompt
+    // under that, the stop sign left of the arrow and what to do there below (the pick-up bar
+    // below them); the speed at the bottom between the thumbs' controls.
+    auto& arrow = image(w, "GuideArrow", hud, {At::Top, -70, 52, 60, 60}, {0.98f, 0.86f, 0.08f});
     arrow.gameObject().get<Visual>()->icon = "arrow";
     guide.arrow = arrow.gameObject();
-    guide.distance = label(w, "GuideDistance", hud, {At::Top, -20, 64, 96, 28}, "", 18);
+    guide.distance = label(w, "GuideDistance", hud, {At::Top, 20, 54, 110, 30}, "", 20);
+    guide.prompt = label(w, "GuidePrompt", hud, {At::Top, 20, 84, 170, 24}, "", 17);
     guide.stopSign =
-        image(w, "GuideStop", hud, {At::Top, -138, 60, 36, 36}, {0.85f, 0.1f, 0.1f}, false)
+        image(w, "GuideStop", hud, {At::Top, -136, 60, 44, 44}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
     guide.stopSign.get<Visual>()->icon = "stop";
+    auto& warning = label(w, "GuideWarning", hud, {At::Center, 0, 40, 240, 34}, "SLOW DOWN", 26);
+    warning.color[0] = 1;
+    warning.color[1] = 0.35f;
+    warning.color[2] = 0.2f;
+    guide.warning = warning.gameObject();
+    guide.warning.setActive(false);
+    guide.mission = label(w, "GuideMission", hud, {At::Top, 0, 112, 380, 22}, "", 16);
     guide.speedometer = label(w, "Speedometer", hud, {At::Bottom, 0, 12, 130, 36}, "0 km/h", 22);
     guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
     guide.airTime->enabled = false;

@@ -335,7 +335,7 @@ void buildStuntMode(engine::World& w) {
         GuideCourse course;
         course.LevelObject = built[i].root;
         course.points = {lane, lane + Vec3{0, 0, built[i].decks.back().z1}};
-        if (i == 3) course.targets.push_back({pickupZone});
+        if (i == 3) course.targets.push_back({pickupZone, true, "Pick up the passenger"});
         guide.courses.push_back(course);
     }
     // The rescue net: on each deck, every 12 m from its start to a full run-up before the next

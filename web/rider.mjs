@@ -69,7 +69,8 @@ export function readScreen(s) {
     controls: s.ui.filter((u) => u.axis !== undefined),
     guided: Boolean(arrow),
     bearing: 0,
-    distance: 0,
+    distance: 0,   // metres along the way to the place the rider is sent to
+    turnIn: -1,    // metres to the turn the prompt announces ("Left in 40 m"); -1 for none
     stop: drawn.some((d) => d.icon === 'stop'),
     speed: 0,
     air: -1,
@@ -80,6 +81,9 @@ export function readScreen(s) {
     screen.bearing = a;
     const d = label('GuideDistance');
     if (d) screen.distance = number(d.text);
+    const p = label('GuidePrompt');
+    const at = p ? p.text.indexOf(' in ') : -1;
+    if (at >= 0) screen.turnIn = number(p.text.slice(at + 4));
     const v = label('Speedometer');
     if (v) screen.speed = number(v.text) / 3.6;
     const air = label('AirTime');
@@ -171,10 +175,13 @@ export class TouchRider {
     const bend = this.mode === 'race' ? 14 : 9;
     const easing = 5;  // m/s^2 the rider plans to brake at
     let target = top;
-    if (this.mode !== 'stunt' || screen.stop) {
-      const end = screen.stop ? 0 : bend;
-      const room = Math.max(0, screen.distance - (screen.stop ? 1.5 : 3));
-      target = Math.min(target, Math.sqrt(end * end + 2 * easing * room));
+    // A place to stop at, as far as the way runs straight to it; else the turn announced.
+    if (screen.stop) {
+      const room = Math.max(0, screen.distance - 1.5);
+      target = Math.min(target, Math.sqrt(2 * easing * room));
+    } else if (this.mode !== 'stunt' && screen.turnIn >= 0) {
+      const room = Math.max(0, screen.turnIn - 3);
+      target = Math.min(target, Math.sqrt(bend * bend + 2 * easing * room));
     }
     if (Math.abs(screen.bearing) > 25) target = Math.min(target, bend);
     // A stunt deck has no room to turn round on: past the stop, stop where it is.

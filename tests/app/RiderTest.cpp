@@ -21,6 +21,7 @@ struct Hud : Hands {
     GameObject arrow;
     TextLabel* distance = nullptr;
     TextLabel* speedometer = nullptr;
+    TextLabel* prompt = nullptr;
     int look = 0;
     std::vector<std::string> done;
 
@@ -38,8 +39,10 @@ struct Hud : Hands {
         arrow = guide.arrow = world.createObject("Arrow", hud);
         distance = &world.createObject("Distance", hud).add<TextLabel>();
         speedometer = &world.createObject("Speed", hud).add<TextLabel>();
+        prompt = &world.createObject("Prompt", hud).add<TextLabel>();
         guide.distance = *distance;
         guide.speedometer = *speedometer;
+        guide.prompt = *prompt;
         show(0, 100, 0);
     }
     void control(GameObject ui, const char* name, const char* axis, float value) {
@@ -48,11 +51,13 @@ struct Hud : Hands {
         c.value = value;
     }
     /// What the HUD shows: the arrow's angle (degrees, positive to the right), the metres
-    /// ahead and the speed.
-    void show(float bearing, int metres, int kmh) {
+    /// to the place ahead, the speed, and the metres to a turn the prompt announces (none
+    /// when negative).
+    void show(float bearing, int metres, int kmh, int turnIn = -1) {
         arrow.setLocalRotation(Quat::fromEuler({0, 0, -bearing}));
         distance->text = std::to_string(metres) + " m";
         speedometer->text = std::to_string(kmh) + " km/h";
+        prompt->text = turnIn < 0 ? "" : "Right in " + std::to_string(turnIn) + " m";
     }
     void pointer(GameObject control, bool down) override {
         done.push_back(std::to_string(look) + (down ? " down " : " up ") + control.name());
@@ -72,7 +77,7 @@ TEST(Rider, ActsOnWhatTheHudShowedItsLagAgo) {
         // Standing on a straight: the throttle. Then fast, a few metres before a bend: the
         // brake instead.
         for (int i = 0; i < 20; ++i) hud.ride(rider);
-        hud.show(0, 5, 72);
+        hud.show(0, 300, 72, 5);
         for (int i = 0; i < 20; ++i) hud.ride(rider);
         const std::string onTime = std::to_string(lag), late = std::to_string(20 + lag);
         EXPECT_EQ(hud.done,

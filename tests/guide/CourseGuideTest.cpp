@@ -28,9 +28,15 @@ struct Road {
         guide->distance = world.createObject("GuideDistance", hud).add<TextLabel>();
         guide->speedometer = world.createObject("Speedometer", hud).add<TextLabel>();
         guide->stopSign = world.createObject("GuideStop", hud, false);
+        guide->prompt = world.createObject("GuidePrompt", hud).add<TextLabel>();
+        guide->warning = world.createObject("GuideWarning", hud, false);
+        guide->mission = world.createObject("GuideMission", hud).add<TextLabel>();
         guide->lookahead = 10;
-        guide->courses.push_back(
-            {level, {{0, 0, 0}, {0, 0, 100}, {50, 0, 100}}, {}, false, {{stopAt, true}}});
+        guide->courses.push_back({level,
+                                  {{0, 0, 0}, {0, 0, 100}, {50, 0, 100}},
+                                  {},
+                                  false,
+                                  {{stopAt, true, "Drop Sam at the market"}}});
     }
     void at(Vec3 p, float heading) {
         bike.setPosition(p);
@@ -55,14 +61,42 @@ TEST(CourseGuide, TheArrowTurnsTheWayTheRoadGoesFromTheHeading) {
     EXPECT_NEAR(std::abs(r.guide->bearing), 180, 1e-2);
 }
 
-TEST(CourseGuide, TheDistanceIsToTheNextBendAndTheStopShowsOnlyOnTheLastStraight) {
+TEST(CourseGuide, TheDistanceIsTheWayToThePlaceFallingAsTheBikeRidesThere) {
+    Road r;
+    // Up the road and round the bend: the label falls a metre for every metre ridden.
+    for (float z = 0; z <= 100; z += 10) {
+        r.at({0, 0, z}, 0);
+        EXPECT_EQ(r.guide->distance->text, std::to_string(int(150 - z)) + " m") << z;
+    }
+    for (float x = 0; x <= 50; x += 10) {
+        r.at({x, 0, 100}, 90);
+        EXPECT_EQ(r.guide->distance->text, std::to_string(int(50 - x)) + " m") << x;
+    }
+    // What to do there is shown while it is the place.
+    EXPECT_EQ(r.guide->mission->text, "Drop Sam at the market");
+    r.stopAt.setActive(false);
+    r.world.runFrame();
+    EXPECT_EQ(r.guide->mission->text, "");
+}
+
+TEST(CourseGuide, APromptAnnouncesTheTurnAndTheStopShowsOnlyOnTheLastStraight) {
     Road r;
     r.at({0, 0, 30}, 0);
-    EXPECT_EQ(r.guide->distance->text, "70 m");
+    EXPECT_EQ(r.guide->prompt->text, "Right in 70 m");
+    EXPECT_EQ(r.guide->turn, 1);
     EXPECT_NEAR(r.guide->remaining, 120, 1e-2);
     EXPECT_FALSE(r.guide->stopSign.activeSelf());
+    // Further out than the prompt reaches, nothing is announced yet.
+    {
+        Road far;
+        far.guide->courses[0].points[0] = {0, 0, -200};
+        far.at({0, 0, -100}, 0);
+        EXPECT_EQ(far.guide->prompt->text, "");
+        EXPECT_EQ(far.guide->turn, 0);
+    }
     r.at({20, 0, 100}, 90);
     EXPECT_EQ(r.guide->distance->text, "30 m");
+    EXPECT_EQ(r.guide->prompt->text, "Stop in the light");
     EXPECT_TRUE(r.guide->stopSign.activeSelf());
     // Once the stop's volume is gone, the way runs on to the end of the road, not a stop.
     r.stopAt.setActive(false);
@@ -72,6 +106,22 @@ TEST(CourseGuide, TheDistanceIsToTheNextBendAndTheStopShowsOnlyOnTheLastStraight
     r.level.setActive(false);
     r.at({0, 0, 50}, 0);
     EXPECT_EQ(r.guide->distance->text, "30 m");
+}
+
+TEST(CourseGuide, TheHudWarnsOfASharpTurnTooFastToTake) {
+    struct Case {
+        float speed, before;  // m/s, metres before the bend
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{25, 30, true}, Case{20, 30, false}, Case{14, 5, false}, Case{30, 40, true}}) {
+        SCOPED_TRACE(c.speed);
+        Road r;
+        auto& body = r.bike.add<RigidBody>();
+        body.velocity = {0, 0, c.speed};
+        r.at({0, 0, 100 - c.before}, 0);
+        EXPECT_EQ(r.guide->warning.activeSelf(), c.warned);
+    }
 }
 
 TEST(CourseGuide, RoundALapTheWayGoesOnPastTheFinishAndNeverJumpsAcross) {
@@ -105,7 +155,7 @@ TEST(CourseGuide, OnAStreetGraphTheWayIsTheShortestFromWhereverTheBikeAndTheGoal
          {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {100, 0, 0}, {100, 0, 100}, {100, 0, 200}},
          {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {0, 3}, {1, 4}, {2, 5}},
          false,
-         {{r.stopAt, true}}});
+         {{r.stopAt, true, {}}}});
     // One ride after another, so the guide's kept ways are put to the test as the bike
     // changes streets, rides to the other end of one, and the goal moves.
     struct Case {
