@@ -341,6 +341,7 @@ void buildGamePlay(engine::World& w) {
     screen.failedTitle = "TIME UP";
     Hud hud = buildHud(w, screen);
     gc.playerUI = hud.playerUI;
+    kit::rideHints(w, hud.playerUI, bike, "FirstRideCareer");
     gc.timerTxT = hud.timer;
     gc.mobile = hud.phone;
     gc.Instructionpanel = hud.instructionPanel;

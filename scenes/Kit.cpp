@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "guide/RideHints.h"
 #include "platform/Control.h"
 #include "riding/Motorbike.h"
 #include "scenes/BikeTable.h"
@@ -256,6 +257,17 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
     guide.airTime->enabled = false;
     return guide;
+}
+
+void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey) {
+    auto& line = label(w, "RideHint", playerUI, {At::Top, 0, 138, 440, 26}, "", 17);
+    line.text.reserve(64);  // room for every hint: changing it never allocates
+    // On an object of its own, always active: the mode's first ride is known (and kept) from
+    // the level's first frame, while the hint itself waits for the controls to show.
+    auto& hints = node(w, "RideHints").add<RideHints>();
+    hints.bike = bike;
+    hints.label = line;
+    hints.firstRideKey = firstRideKey;
 }
 
 void ridingControls(World& w, GameObject playerUI, bool lean) {

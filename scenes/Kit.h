@@ -90,6 +90,9 @@ engine::Animator& animator(GameObject object, std::initializer_list<const char*>
 /// The HUD's guidance under `hud`: "GuideArrow", "GuideDistance", "GuideStop" and
 /// "Speedometer", driven by a CourseGuide that follows `bike`; the scene fills its courses.
 CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike);
+/// A line of help for a stuck or new rider under `playerUI` (shown with the controls, clear
+/// of them), about `bike`; `firstRideKey` remembers the mode's first ride.
+void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey);
 /// The on-screen riding controls under `playerUI`: "Accelerate", "Brake", "Left", "Right"
 /// and, with `lean`, "LeanForward" and "LeanBack"; each holds its input axis while pressed.
 void ridingControls(World& w, GameObject playerUI, bool lean = false);

@@ -307,6 +307,7 @@ void buildRaceMode(engine::World& w) {
     rc.TotalLaps = hud.totalLaps;
     rc.timecount = hud.countdown;
     rc.playerUI = hud.playerUI;
+    kit::rideHints(w, hud.playerUI, bike, "FirstRideRace");
     rc.levelComplete = hud.levelComplete;
     rc.levelFailed = hud.levelFailed;
 
