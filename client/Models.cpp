@@ -37,6 +37,8 @@ constexpr Named kNames[] = {
     {"beacon", ModelKind::Beacon},
     {"rain", ModelKind::Rain},
     {"sparks", ModelKind::Sparks},
+    {"chevron_left", ModelKind::ChevronLeft},
+    {"chevron_right", ModelKind::ChevronRight},
 };
 }  // namespace
 

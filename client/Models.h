@@ -39,6 +39,8 @@ enum class ModelKind : uint8_t {
     Landmark,
     Rain,
     Sparks,
+    ChevronLeft,  // a corner board, its chevrons pointing the way the track turns
+    ChevronRight,
 };
 
 ModelKind modelKindOf(std::string_view hint, int shape);

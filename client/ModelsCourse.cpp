@@ -231,6 +231,28 @@ void beacon(const ModelParams& p, std::vector<ModelPart>& out) {
 
 }  // namespace
 
+/// A corner board on two posts: white chevrons on red, pointing along local +x (`sign` 1) or
+/// -x, lit so they read from far off.
+void chevron(const ModelParams& p, float sign, std::vector<ModelPart>& out) {
+    MeshBuilder& m = out.emplace_back().mesh;
+    Vec3 s = p.size;
+    float groundY = -p.worldPosition.y;
+    for (float x : {-s.x / 2 + 0.3f, s.x / 2 - 0.3f})
+        m.box({x, (groundY - s.y / 2) / 2, 0.15f}, {0.2f, -s.y / 2 - groundY, 0.2f}, kBarrier);
+    m.setEmissive(true);
+    m.box({0, 0, 0}, s, kKerbRed, MeshBuilder::kAllFaces);
+    // Three chevrons, each a stack of small squares in a ">".
+    float cell = s.y / 6;
+    for (int k = 0; k < 3; ++k) {
+        float x0 = (float(k) - 1) * s.x / 3.2f;
+        for (int j = -2; j <= 2; ++j) {
+            float x = x0 + sign * (1.0f - float(std::abs(j)) * 0.5f) * cell * 1.4f;
+            m.box({x, float(j) * cell, 0}, {cell * 1.1f, cell * 1.05f, s.z * 1.3f}, kWhite,
+                  MeshBuilder::kAllFaces);
+        }
+    }
+}
+
 void buildCourse(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& out) {
     switch (kind) {
         case ModelKind::Ramp:
@@ -256,6 +278,12 @@ void buildCourse(ModelKind kind, const ModelParams& p, std::vector<ModelPart>& o
             break;
         case ModelKind::Gantry:
             gantry(p, out);
+            break;
+        case ModelKind::ChevronLeft:
+            chevron(p, -1, out);
+            break;
+        case ModelKind::ChevronRight:
+            chevron(p, 1, out);
             break;
         case ModelKind::StartLine:
             startLine(p, out);

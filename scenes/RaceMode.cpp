@@ -178,6 +178,17 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
             fence.size = {0.6f, 2.4f, to - from + 0.6f};
             fence.center = {0, 1.8f, 0};
         }
+        // A corner board beyond the end of every straight that turns sharply, behind the
+        // outside barrier and facing the rider, its chevrons pointing the way the track goes.
+        Vec3 next = heading(b, def.corners[(i + 2) % n]);
+        if (dot(d, next) < std::cos(60 / 57.29577951f)) {
+            bool right = d.z * next.x - d.x * next.z > 0;
+            GameObject board = kit::box(w, "CornerBoard" + std::to_string(i), track,
+                                        b + d * (kBarrierOffset + 1.5f) + Vec3{0, 2.4f, 0},
+                                        {9, 1.8f, 0.2f}, kKerb);
+            board.setEulerAngles({0, yawOf(d), 0});
+            kit::looks(board, right ? "chevron_right" : "chevron_left");
+        }
         // Scenery beside every straight, far enough out to clear the road.
         Vec3 side = rightOf(d) * 20;
         GameObject stand =
