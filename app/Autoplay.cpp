@@ -131,7 +131,7 @@ std::optional<double> rivalsFinish(const Mode& mode, int level) {
     return std::nullopt;
 }
 
-Ride ride(const Mode& mode, int level, int lagFrames) {
+Ride ride(const Mode& mode, int level, int lagFrames, bool coarse) {
     Ride result;
     std::ostringstream quiet;  // the trace of a ride is too long to read
     std::string name = std::string(mode.name) + "-" + std::to_string(level);
@@ -141,7 +141,7 @@ Ride ride(const Mode& mode, int level, int lagFrames) {
         if (!session.run(line)) return result.problem = session.message(), result;
     World& world = session.world();
     Recorder recorder(world, header);
-    Rider rider(mode.rider, lagFrames);
+    Rider rider(mode.rider, lagFrames, coarse);
     ScriptHands hands(session);
 
     Level screen = levelOf(mode);
@@ -236,7 +236,7 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
             if (!wanted.empty() &&
                 !wanted.count(std::string(mode.name) + "-" + std::to_string(level)))
                 continue;
-            Ride r = ride(mode, level, lagFrames);
+            Ride r = ride(mode, level, lagFrames, options.coarse);
             ridden += r.seconds;
             out << mode.name << " level " << level << ": "
                 << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)

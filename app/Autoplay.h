@@ -12,6 +12,8 @@ struct AutoplayOptions {
     std::string only;
     /// The rider sees the HUD this many milliseconds late, as a person reacts.
     int lagMs = 0;
+    /// The rider reads the arrow's angle only to the nearest 45 degrees, as a glance does.
+    bool coarse = false;
 };
 
 /// A built-in rider plays all eighteen levels, each from a fresh launch into its level, with

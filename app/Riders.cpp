@@ -108,10 +108,12 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
     }
 }
 
+/// Seconds a rider reading the arrow coarsely holds a turn on once it reads straight ahead.
+constexpr float kCoarseFinish = 0.25f;
 /// How far ahead the rider reckons the arrow's swing when steering, seconds.
 constexpr float kSteerLead = 0.2f;
 
-void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
+void Rider::steer(Hands& hands, const Screen& screen, float bearing, float frame) {
     // A thumb on one side until the arrow comes round, with a little slack so that the
     // rider does not flick between the two on a straight. The lean takes a moment to come
     // and go, so the rider lets go as the arrow swings in, where it will be by then.
@@ -122,6 +124,17 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing) {
     if (steering_ == 0 && bearing < -on) want = -1;
     if (steering_ == 1 && bearing < off) want = bearing < -on ? -1 : 0;
     if (steering_ == -1 && bearing > -off) want = bearing > on ? 1 : 0;
+    // Read to the nearest 45 degrees, an arrow that comes round to straight ahead is still up
+    // to half of that off: the turn is held a moment longer to finish it.
+    if (coarse_) {
+        if (steering_ != 0 && want == 0 && finishing_ <= 0 && !finished_)
+            finishing_ = kCoarseFinish, finished_ = true;
+        if (want != 0) finished_ = false;
+        if (finishing_ > 0) {
+            finishing_ -= frame;
+            want = steering_;
+        }
+    }
     steering_ = want;
     hold(hands, screen, "steer", 1, want == 1);
     hold(hands, screen, "steer", -1, want == -1);
@@ -166,6 +179,8 @@ Rider::Screen Rider::anticipated(float frame) const {
 void Rider::act(World& w, Hands& hands) {
     // What the screen shows now is seen now, and ridden on once the rider's lag has passed.
     seen_.emplace_back(w);
+    // A glance reads the arrow to the nearest eighth of a turn.
+    if (coarse_) seen_.back().bearing = 45 * std::round(seen_.back().bearing / 45);
     while (seen_.size() > size_t(lagFrames_ + kSwingFrames) + 1) seen_.pop_front();
     // Buttons first: an instruction's OK, and the phone when a client calls.
     if (tap(w, hands, "timeresume")) return;
@@ -210,7 +225,7 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
         reversing_ -= frame;
         hold(hands, screen, "throttle", 1, false);
         hold(hands, screen, "brake", 1, reversing_ > 0);
-        steer(hands, screen, -screen.bearing);
+        steer(hands, screen, -screen.bearing, frame);
         return;
     }
     stuck_ = held_.count("throttle+") && screen.speed < 0.5f ? stuck_ + frame : 0;
@@ -222,7 +237,7 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
         return;
     }
 
-    steer(hands, screen, behind ? 0 : screen.bearing);
+    steer(hands, screen, behind ? 0 : screen.bearing, frame);
     // Off a ramp the bike's nose drops: a short lean back as it leaves holds it level.
     hold(hands, screen, "lean", -1, screen.air >= 0 && screen.air < kLeanBackFor);
     hold(hands, screen, "throttle", 1, throttle);

@@ -50,7 +50,10 @@ public:
     enum class Mode { Career, Stunt, Race };
     /// A rider that rides on what the HUD showed `lagFrames` frames ago, as a person reacts
     /// to what they see a little late; 0 rides on the frame's own.
-    explicit Rider(Mode mode, int lagFrames = 0) : mode_(mode), lagFrames_(lagFrames) {}
+    /// `lagFrames`: it sees the screen that many frames late; `coarse`: it reads the arrow's
+    /// angle only to the nearest 45 degrees.
+    explicit Rider(Mode mode, int lagFrames = 0, bool coarse = false)
+        : mode_(mode), lagFrames_(lagFrames), coarse_(coarse) {}
     static std::optional<Mode> forScene(const std::string& scene);
 
     /// Once a frame: taps what asks for a tap, reads the HUD and rides on the reading due.
@@ -85,16 +88,19 @@ private:
     Screen anticipated(float frame) const;
     void ride(const Screen& screen, Hands& hands, float frame);
     void hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want);
-    void steer(Hands& hands, const Screen& screen, float bearing);
+    void steer(Hands& hands, const Screen& screen, float bearing, float frame);
 
     Mode mode_;
     int lagFrames_;
+    bool coarse_;
     /// The readings of the last frames, oldest first, until they are due.
     std::deque<Screen> seen_;
     bool calledBack_ = false;  // the phone is answered once
     int steering_ = 0;         // -1 left, 0 none, 1 right
-    float stuck_ = 0;          // seconds of throttle without moving
-    float reversing_ = 0;      // seconds of backing off left
+    float finishing_ = 0;      // seconds left of a turn held on past straight ahead
+    bool finished_ = false;
+    float stuck_ = 0;      // seconds of throttle without moving
+    float reversing_ = 0;  // seconds of backing off left
     /// The controls this rider holds, by axis and direction.
     std::map<std::string, engine::GameObject> held_;
 };

@@ -25,7 +25,8 @@ int usage() {
                  "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS]\n"
+                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS] "
+                 "[--coarse]\n"
                  "       pillion play --record FILE [...]\n"
                  "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
                  "       pillion soak [--minutes M] [--seed S]\n";
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         // A person's reaction time is a fraction of a second; seconds of it would not ride.
         constexpr int kMaxLagMs = 2000;
         int lagMs = 0;
+        bool coarse = false;
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
             if (flag == "--fps") {
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
             }
             if (flag == "--ride") {
                 options.ride = true;
+                continue;
+            }
+            if (flag == "--coarse" && command == "autoplay") {
+                coarse = true;
                 continue;
             }
             if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
             if (!options.record.empty()) autoplay.recordDir = options.record;
             autoplay.only = options.only;
             autoplay.lagMs = lagMs;
+            autoplay.coarse = coarse;
             return app::runAutoplay(autoplay, std::cout, std::cerr);
         }
         if (!options.record.empty()) {
