@@ -23,8 +23,8 @@ public:
     static constexpr float kFirstRideFor = 7;  ///< seconds the controls hint shows
 
     static constexpr const char* kBackOff = "Let go, then press BRAKE to back off";
-    static constexpr const char* kRide = "Hold the green arrow to ride, steer with the left thumb";
-    static constexpr const char* kControls = "Right thumb: throttle and BRAKE. Left thumb: steer.";
+    static constexpr const char* kRide = "Hold the green arrow to ride";
+    static constexpr const char* kControls = "Right thumb: ride and BRAKE. Left thumb: steer.";
 
     void update() override;
     void reflect(engine::Reflector& r) override;

@@ -260,7 +260,7 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
 }
 
 void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey) {
-    auto& line = label(w, "RideHint", playerUI, {At::Top, 0, 138, 440, 26}, "", 17);
+    auto& line = label(w, "RideHint", playerUI, {At::Top, 0, 138, 470, 26}, "", 17);
     line.text.reserve(64);  // room for every hint: changing it never allocates
     // On an object of its own, always active: the mode's first ride is known (and kept) from
     // the level's first frame, while the hint itself waits for the controls to show.
