@@ -20,6 +20,8 @@ struct DemoOptions {
     bool reportFps = false;
     /// Window only: hold the throttle and weave gently, as a benchmark rides.
     bool ride = false;
+    /// The window's ad network without its frequency cap (every ad the rules ask for shows).
+    bool adsUncapped = false;
 };
 
 /// A short career ride played headless by a built-in player, printing the game's trace.

@@ -39,8 +39,10 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     World& world = session->world;
     session->adSettings.autoClose = false;  // the player closes the test ads
     // Full-screen ads paced as a published game's mediation account paces them.
-    session->adSettings.capInterval = kAdCapInterval;
-    session->adSettings.capStart = kAdCapStart;
+    if (!options.adsUncapped) {
+        session->adSettings.capInterval = kAdCapInterval;
+        session->adSettings.capStart = kAdCapStart;
+    }
     SimulatedAdNetwork& network = session->network();
     HeadlessApp& appServices = session->app();
 

@@ -22,7 +22,7 @@ int refuse(const std::string& problem) {
 
 int usage() {
     std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-                 "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
+                 "[--frames N --screenshot F.ppm] [--fps] [--ride] [--ads-uncapped]\n"
                  "       pillion scenario [--trace] FILE...\n"
                  "       pillion demo [--data-dir DIR]\n"
                  "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS] "
@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
             }
             if (flag == "--ride") {
                 options.ride = true;
+                continue;
+            }
+            if (flag == "--ads-uncapped" && command == "play") {
+                options.adsUncapped = true;
                 continue;
             }
             if (flag == "--coarse" && command == "autoplay") {

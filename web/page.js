@@ -71,10 +71,15 @@ function pillionClaimStorage(granted) {
   });
 }
 
-// `?scene=NAME` starts in another scene, as `pillion play --scene NAME` does on the desktop.
+// `?scene=NAME` starts in another scene, as `pillion play --scene NAME` does on the desktop;
+// `?ads=uncapped` shows every full-screen ad the rules ask for, as `--ads-uncapped` does.
 (function () {
-  var scene = new URLSearchParams(location.search).get('scene');
-  if (scene && /^[A-Za-z]{1,40}$/.test(scene)) Module.arguments = ['play', '--scene', scene];
+  var query = new URLSearchParams(location.search);
+  var args = ['play'];
+  var scene = query.get('scene');
+  if (scene && /^[A-Za-z]{1,40}$/.test(scene)) args.push('--scene', scene);
+  if (query.get('ads') === 'uncapped') args.push('--ads-uncapped');
+  if (args.length > 1) Module.arguments = args;
 })();
 
 Module.preRun = Module.preRun || [];

@@ -23,6 +23,8 @@ let game;
 
 before(async () => {
   run = await start(dir);
+  // The page's ads unpaced, as scripts run them, so each call the rules make meets its ad.
+  run.url += '?ads=uncapped';
   context = await run.browser.newContext(phone);
 });
 after(async () => {
