@@ -108,8 +108,9 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
     }
 }
 
-/// Seconds a rider reading the arrow coarsely holds a turn on once it reads straight ahead.
-constexpr float kCoarseFinish = 0.25f;
+/// Seconds a rider reading the arrow coarsely holds a turn on once it reads straight ahead,
+/// for each metre a second it rides at: the faster, the slower the bike turns.
+constexpr float kCoarseFinish = 0.03f;
 /// How far ahead the rider reckons the arrow's swing when steering, seconds.
 constexpr float kSteerLead = 0.2f;
 
@@ -128,7 +129,7 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing, float frame
     // to half of that off: the turn is held a moment longer to finish it.
     if (coarse_) {
         if (steering_ != 0 && want == 0 && finishing_ <= 0 && !finished_)
-            finishing_ = kCoarseFinish, finished_ = true;
+            finishing_ = kCoarseFinish * std::max(screen.speed, 5.0f), finished_ = true;
         if (want != 0) finished_ = false;
         if (finishing_ > 0) {
             finishing_ -= frame;
@@ -140,6 +141,8 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing, float frame
     hold(hands, screen, "steer", -1, want == -1);
 }
 
+/// Metres a second slower into a bend for a rider who reads the arrow only coarsely.
+constexpr float kCoarseBend = 2;
 /// Metres a second slower into a bend for each second the rider sees the screen late.
 constexpr float kLateBend = 4;
 /// How long the stunt rider leans back as a jump begins, seconds.
@@ -201,7 +204,8 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
     const float top = mode_ == Mode::Career ? 17.0f : 40.0f;
     // A rider who reacts late takes the bends slower.
     const float late = float(lagFrames_) * frame;
-    const float bend = (mode_ == Mode::Race ? 14.0f : 9.0f) - kLateBend * late;
+    const float bend =
+        (mode_ == Mode::Race ? 14.0f : 9.0f) - kLateBend * late - (coarse_ ? kCoarseBend : 0.0f);
     const float easing = 7;  // m/s^2 the rider plans to brake at, the engine helping
     float target = top;
     // A place to stop at, as far as the way runs straight to it; else the turn announced.
