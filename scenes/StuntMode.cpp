@@ -110,20 +110,32 @@ BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& 
     c.root = kit::node(w, def.name, parent, {laneX, 0, 0}, false);
     Deck first{0, def.startLength, 0};
     c.decks.push_back(first);
-    deck(w, c.root, "Deck0", first);
     float z = first.z1;
     float top = first.top;
     for (size_t i = 0; i < def.jumps.size(); ++i) {
         const Jump& j = def.jumps[i];
-        std::string n = std::to_string(i + 1);
-        ramp(w, c.root, "Ramp" + n, z, top, j.rampLength, j.rise);
+        ramp(w, c.root, "Ramp" + std::to_string(i + 1), z, top, j.rampLength, j.rise);
         z += j.rampLength + j.gap;
         Deck landing{z, z + j.landingLength, j.landingTop};
-        deck(w, c.root, "Deck" + n, landing);
         c.decks.push_back(landing);
         z = landing.z1;
         top = landing.top;
     }
+    // The last deck ends in a gravel trap, flush with it, from some way before the finish
+    // gate to the deck's end.
+    const Deck& last = c.decks.back();
+    const float finishZ = last.z1 - 8;
+    const float trapStart = finishZ - 0.5f - std::min(kGravelTrap, last.z1 - last.z0 - 20);
+    for (size_t i = 0; i < c.decks.size(); ++i) {
+        Deck d = c.decks[i];
+        if (i + 1 == c.decks.size()) d.z1 = trapStart;
+        deck(w, c.root, "Deck" + std::to_string(i), d);
+    }
+    GameObject gravel = kit::box(
+        w, "GravelTrap", c.root, {0, last.top - kDeckThickness / 2, (trapStart + last.z1) / 2},
+        {kDeckWidth, kDeckThickness, last.z1 - trapStart}, kGravel, true, true);
+    gravel.add<Gravel>();
+    c.finishZ = finishZ;
 
     // The start pose faces along the course (+z).
     c.spawn = kit::node(w, "SpawnPoint", c.root, {0, first.top + 1, 6});
@@ -135,16 +147,8 @@ BuiltCourse buildCourse(engine::World& w, GameObject parent, const StuntCourse& 
                "sea");
     kit::volume(w, "Water", c.root, seaCentre, {80, 6, length}).add<LevelFailedTrigger>();
 
-    // The finish gate stands across the last deck, 8 m before its end, behind a gravel trap
+    // The finish gate stands across the last deck, 8 m before its end, behind the gravel trap
     // that slows a bike ridden in flat out to a crawl, so it meets the gate once and stays.
-    const Deck& last = c.decks.back();
-    const float finishZ = last.z1 - 8;
-    const float trap = std::min(kGravelTrap, last.z1 - last.z0 - 20);
-    GameObject gravel =
-        kit::box(w, "GravelTrap", c.root, {0, last.top + 0.01f, finishZ - 0.5f - trap / 2},
-                 {kDeckWidth, 0.02f, trap}, kGravel, true, true);
-    gravel.add<Gravel>();
-    c.finishZ = finishZ;
     GameObject finish = kit::box(w, "Finish", c.root, {0, last.top + 2.5f, finishZ},
                                  {kDeckWidth, 5, 1}, kFinish, true, true);
     kit::looks(finish, "finish");
