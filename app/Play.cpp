@@ -71,6 +71,7 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.reportFps = options.reportFps;
     window.ride = options.ride;
     window.quitRequested = [&] { return appServices.quitRequested(); };
+    appServices.onVibrate = [](int milliseconds) { client::vibrate(milliseconds); };
     out << "Pillion: save folder " << session->folder().string() << "\n";
     auto launch = [&] {
         // The client runs whole 1/50 s frames; the launch sees that rate as the replay will.

@@ -68,6 +68,7 @@ bool Gamecontroller::claimEnd(End by) {
 bool Gamecontroller::completeLevel() {
     if (!claimEnd(End::Completion)) return false;
     levelComplete.setActive(true);
+    runtime().vibrate(kFinishVibration);
     AdManager::Instance->ShowIntertitialAd();
     isStop = true;
     return true;

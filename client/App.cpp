@@ -11,6 +11,7 @@
 #include <iostream>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "client/InputRouter.h"
@@ -18,6 +19,7 @@
 #include "client/Renderer.h"
 #include "client/ScreenState.h"
 #include "client/Sound.h"
+#include "client/Tilt.h"
 #include "client/UiRenderer.h"
 
 namespace client {
@@ -124,6 +126,9 @@ struct App::Impl {
     // Real-time pacing: real seconds not yet turned into world frames.
     Uint64 lastCounter = 0;
     double accrued = 0;
+    // With the clock held, the frames still to run, counted rather than timed.
+    bool clockHeld = false;
+    int steps = 0;
     // Whether swapping waits for the display (measured, as some drivers accept the swap
     // interval and never wait); without it the loop sleeps until the next frame is due.
     bool swapInterval = false;
@@ -281,9 +286,9 @@ bool App::iterate() {
         if (e.type == SDL_QUIT) a.running = false;
 #ifndef __EMSCRIPTEN__  // a page goes to the background when it is hidden (client/web)
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            world_.applicationPause(true);
+            background(true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            world_.applicationPause(false);
+            background(false);
 #endif
         clickIfButton(e, w, h);
         int ww, wh;
@@ -298,13 +303,18 @@ bool App::iterate() {
     // allowance is dropped.
     Uint64 now = SDL_GetPerformanceCounter();
     double elapsed = double(now - a.lastCounter) / double(SDL_GetPerformanceFrequency());
-    a.accrued += elapsed;
     a.lastCounter = now;
-    a.accrued = std::min(a.accrued, kMaxCatchUp * kFrameSeconds);
+    int due = 0;  // with the clock held: the frames stepped
+    if (a.clockHeld) {
+        due = std::exchange(a.steps, 0);
+        elapsed = due * kFrameSeconds;
+    } else {
+        a.accrued = std::min(a.accrued + elapsed, kMaxCatchUp * kFrameSeconds);
+    }
     bool last = false;
     int ran = 0;
-    while (a.accrued >= kFrameSeconds && !last) {
-        a.accrued -= kFrameSeconds;
+    while ((a.clockHeld ? ran < due : a.accrued >= kFrameSeconds) && !last) {
+        if (!a.clockHeld) a.accrued -= kFrameSeconds;
         ++ran;
         a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr),
                              a.ui.hits());
@@ -371,6 +381,23 @@ bool App::iterate() {
     }
 #endif
     return a.running;
+}
+
+void App::background(bool hidden) {
+    world_.applicationPause(hidden);
+    if (impl_) impl_->sound.suspend(hidden);
+}
+
+void App::tilt(float beta, float gamma, int screenAngle) {
+    if (impl_ && impl_->input) impl_->input->tilt(steeringTilt(beta, gamma, screenAngle));
+}
+
+void App::holdClock() {
+    if (impl_) impl_->clockHeld = true;
+}
+
+void App::step(int frames) {
+    if (impl_) impl_->steps += std::max(0, frames);
 }
 
 std::string App::screenState() const {

@@ -32,6 +32,16 @@ public:
     bool open(const std::function<void()>& launch, std::ostream& err);
     /// One pass of the main loop. False once the game should end.
     bool iterate();
+    /// The app goes to the background (the window or page hidden) or comes back: the rules
+    /// hear it, and the sound sleeps meanwhile.
+    void background(bool hidden);
+    /// A device orientation reading (see steeringTilt), for tilt steering.
+    void tilt(float beta, float gamma, int screenAngle);
+    /// From now on the world moves only by `step`, never by the real clock: what a test sees
+    /// then does not depend on how often the machine gets round to a frame.
+    void holdClock();
+    /// With the clock held, the next iteration runs exactly `frames` more world frames.
+    void step(int frames);
     /// World frames run so far.
     int frames() const { return frames_; }
     /// Frames drawn so far (the browser draws none while the world stands still).

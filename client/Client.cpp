@@ -24,6 +24,10 @@ int runWindow(engine::World& world, const ClientOptions& options, const AdOverla
     PageHooks page;
     page.world = &world;
     page.state = [&app] { return app.screenState(); };
+    page.background = [&app](bool hidden) { app.background(hidden); };
+    page.tilt = [&app](float beta, float gamma, int angle) { app.tilt(beta, gamma, angle); };
+    page.holdClock = [&app] { app.holdClock(); };
+    page.step = [&app](int frames) { app.step(frames); };
     runMainLoop(page, [&app] { return app.iterate(); });
     if (app.failure().empty()) return 0;
     err << "pillion: " << app.failure() << "\n";

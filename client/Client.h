@@ -37,6 +37,10 @@ struct AdOverlay {
 /// True when a window can be opened here (a display, or SDL's offscreen driver).
 bool windowAvailable();
 
+/// Runs the device's vibration motor for about `milliseconds`, where there is one (a phone's
+/// browser, by the page's loop); on the desktop nothing happens.
+void vibrate(int milliseconds);
+
 /// Runs the game in a window: draws the world, turns mouse, touch and keys into engine
 /// input (UI taps, pointer events, touches, the rider's throttle and steering), shows the
 /// simulated network's ads as labelled test ads the player closes, and runs one world frame

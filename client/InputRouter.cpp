@@ -12,9 +12,12 @@ using engine::Holder;
 
 namespace {
 
-// Holders: the mouse is finger 0, touches count from 1, keys from far below.
+// Holders: the mouse is finger 0, touches count from 1, keys from far below, the tilt's two
+// sides below them.
 constexpr Holder kMouse = 0;
 constexpr Holder kKeyBase = -1000;
+constexpr Holder kTiltLeft = -2000;
+constexpr Holder kTiltRight = -2001;
 
 /// Whether a pointer on the object does something: a button, a slider, a riding control
 /// or a drag area.
@@ -238,34 +241,42 @@ void InputRouter::holdKey(Key& k, const char* axis, float sign) {
     }
 }
 
+void InputRouter::holdWhile(Holder holder, bool pressed, const char* axis, float sign) {
+    auto it =
+        std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.holder == holder; });
+    if (!pressed) {
+        if (it == keys_.end()) return;
+        GameObject o = it->object;
+        keys_.erase(it);
+        if (o.exists()) engine::pointerUp(world_, o, holder);
+        return;
+    }
+    if (it == keys_.end()) {
+        // A fresh press; under an ad it belongs to the ad until it is let go.
+        Key k;
+        k.holder = holder;
+        k.claim = adShowing() ? Claim::Ad : Claim::Waiting;
+        k.scene = world_.sceneLoads();
+        keys_.push_back(k);
+        it = keys_.end() - 1;
+    }
+    holdKey(*it, axis, sign);
+}
+
 void InputRouter::beforeFrame(const Uint8* keys, const std::vector<UiHit>& hits) {
     dropLeftScene();
     for (Finger& f : fingers_)
         if (f.claim == Claim::Waiting) adopt(f, hits);
     for (size_t i = 0; i < std::size(kKeys); ++i) {
         const KeyBinding& binding = kKeys[i];
-        const Holder holder = kKeyBase - Holder(i);
-        const bool pressed = keys[binding.a] || keys[binding.b];
-        auto it = std::find_if(keys_.begin(), keys_.end(),
-                               [&](const Key& k) { return k.holder == holder; });
-        if (!pressed) {
-            if (it == keys_.end()) continue;
-            GameObject o = it->object;
-            keys_.erase(it);
-            if (o.exists()) engine::pointerUp(world_, o, holder);
-            continue;
-        }
-        if (it == keys_.end()) {
-            // A fresh press; under an ad it belongs to the ad until it is let go.
-            Key k;
-            k.holder = holder;
-            k.claim = adShowing() ? Claim::Ad : Claim::Waiting;
-            k.scene = world_.sceneLoads();
-            keys_.push_back(k);
-            it = keys_.end() - 1;
-        }
-        holdKey(*it, binding.axis, binding.sign);
+        holdWhile(kKeyBase - Holder(i), keys[binding.a] || keys[binding.b], binding.axis,
+                  binding.sign);
     }
+    // The tilt is one more hand on the steering, pressing one side at a time.
+    if (!world_.tiltSteering()) tiltSteer_.reset();
+    const int side = world_.tiltSteering() ? tiltSteer_.update(tilt_) : 0;
+    holdWhile(kTiltLeft, side < 0, "steer", -1);
+    holdWhile(kTiltRight, side > 0, "steer", 1);
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 
 #include "client/Client.h"
 #include "client/Renderer.h"
+#include "client/Tilt.h"
 #include "platform/Control.h"
 #include "platform/World.h"
 
@@ -29,7 +30,8 @@ struct InputView {
 /// new press (a tap closes it, and that finger never presses anything the ad covered), while
 /// what was already held goes on driving: moves and releases still reach their controls.
 /// Whatever is held when its scene is left is dropped with it: the new scene's controls
-/// stay free until pressed afresh.
+/// stay free until pressed afresh. While the game has tilt steering on, the phone's tilt
+/// holds the steering control of its side as a key does (see TiltSteer).
 class InputRouter {
 public:
     InputRouter(engine::World& world, const AdOverlay& ads) : world_(world), ads_(ads) {}
@@ -42,6 +44,9 @@ public:
     void beforeFrame(const Uint8* keys, const std::vector<UiHit>& hits);
     /// Lets go of everything held (the window lost focus).
     void releaseAll();
+    /// The phone's latest tilt as steeringTilt reads it, in degrees, right positive; taken at
+    /// the next frame.
+    void tilt(float degrees) { tilt_ = degrees; }
 
 private:
     /// What a pointer or a key belongs to.
@@ -73,6 +78,8 @@ private:
     void dropLeftScene();
     void adopt(Finger& f, const std::vector<UiHit>& hits);
     void holdKey(Key& key, const char* axis, float sign);
+    /// A key (or the tilt) of `holder` pressed or not this frame, holding `axis` that way.
+    void holdWhile(engine::Holder holder, bool pressed, const char* axis, float sign);
     engine::GameObject controlFor(const char* axis, float sign) const;
     bool adShowing() const { return ads_.showing && !ads_.showing().empty(); }
 
@@ -80,6 +87,8 @@ private:
     const AdOverlay& ads_;
     std::vector<Finger> fingers_;
     std::vector<Key> keys_;
+    float tilt_ = 0;
+    TiltSteer tiltSteer_;
 };
 
 }  // namespace client

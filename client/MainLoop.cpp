@@ -1,10 +1,14 @@
 #include "client/MainLoop.h"
 
+#include "client/Client.h"
+
 namespace client {
 
 void runMainLoop(const PageHooks&, const std::function<bool()>& iteration) {
     while (iteration()) {
     }
 }
+
+void vibrate(int) {}  // a desktop has no motor to run
 
 }  // namespace client

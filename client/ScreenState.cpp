@@ -38,7 +38,9 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         << ",\"width\":" << width << ",\"height\":" << height << ",\"ad\":";
     quoted(out, ads.showing ? ads.showing() : std::string());
     out << ",\"banner\":" << (ads.bannerVisible && ads.bannerVisible() ? "true" : "false")
-        << ",\"mrec\":" << (ads.mrecVisible && ads.mrecVisible() ? "true" : "false");
+        << ",\"mrec\":" << (ads.mrecVisible && ads.mrecVisible() ? "true" : "false")
+        << ",\"tiltSteering\":" << (world.tiltSteering() ? "true" : "false")
+        << ",\"vibration\":" << (world.vibrationOn() ? "true" : "false");
     out << ",\"player\":";
     bool found = false;
     for (const engine::GameObject& o : world.allObjects()) {
@@ -47,7 +49,8 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         const engine::Vec3 p = o.position();
         out << "{\"name\":";
         quoted(out, o.name());
-        out << ",\"x\":" << p.x << ",\"y\":" << p.y << ",\"z\":" << p.z << "}";
+        out << ",\"x\":" << p.x << ",\"y\":" << p.y << ",\"z\":" << p.z
+            << ",\"heading\":" << o.eulerAngles().y << "}";
         found = true;
         break;
     }

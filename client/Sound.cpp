@@ -1,6 +1,9 @@
 #include "client/Sound.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -92,6 +95,7 @@ struct Sound::Impl {
     // One per loop voice, matched by position: the engine sounds keep their order.
     std::array<RevFields, Mixer::kVoices> revs{};
     uint64_t clicks = 0;
+    bool asleep = false;
 
     static void callback(void* user, Uint8* stream, int bytes) {
         auto* self = static_cast<Impl*>(user);
@@ -118,8 +122,35 @@ bool Sound::open() {
     impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!impl_->device) return false;
     impl_->mixer = std::make_unique<Mixer>(have.freq, Mixer::MusicLater{});
-    SDL_PauseAudioDevice(impl_->device, 0);
+    // Opened while in the background, it sleeps from the start.
+    if (impl_->asleep) {
+        impl_->asleep = false;
+        suspend(true);
+    } else {
+        SDL_PauseAudioDevice(impl_->device, 0);
+    }
     return true;
+}
+
+void Sound::suspend(bool asleep) {
+    Impl& s = *impl_;
+    if (s.asleep == asleep) return;
+    s.asleep = asleep;
+    if (!s.device) return;
+    SDL_PauseAudioDevice(s.device, asleep ? 1 : 0);
+#ifdef __EMSCRIPTEN__
+    // A paused device still keeps the page's audio context running (and playing silence);
+    // suspended, the context lets the phone's audio hardware sleep too.
+    EM_ASM(
+        {
+            var sdl = Module['SDL2'];
+            var context = sdl && sdl.audioContext;
+            if (!context) return;
+            var done = $0 ? context.suspend() : context.resume();
+            if (done && done.catch) done.catch(function(){});
+        },
+        asleep ? 1 : 0);
+#endif
 }
 
 void Sound::startMusic() {

@@ -25,6 +25,9 @@ public:
     void update(engine::World& world);
     /// A button was tapped.
     void click();
+    /// The app in the background: the sound sleeps (in a page, its audio context is
+    /// suspended) until it comes back.
+    void suspend(bool asleep);
 
 private:
     struct Impl;

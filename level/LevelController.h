@@ -12,6 +12,9 @@
 /// its own fields and operations, and the rules in which the modes differ.
 class LevelController : public engine::Behaviour {
 public:
+    /// How long the device buzzes as the level complete panel shows (where it vibrates).
+    static constexpr int kFinishVibration = 80;
+
     engine::GameObject hightsound;
     engine::GameObject lowsound;
     engine::GameObject idlesound;

@@ -3,13 +3,15 @@
 
 namespace engine {
 
-/// Open an address, quit, internet reachability.
+/// Open an address, quit, internet reachability, a buzz of the device's vibration motor.
 class AppServices {
 public:
     virtual ~AppServices() = default;
     virtual void openUrl(const std::string& address) = 0;
     virtual void quit() = 0;
     virtual bool internetReachable() const = 0;
+    /// Runs the vibration motor for about `milliseconds`, where the device has one.
+    virtual void vibrate(int milliseconds) = 0;
 };
 
 }  // namespace engine

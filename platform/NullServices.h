@@ -7,12 +7,13 @@
 namespace engine {
 
 /// Services that are not plugged in behave as an empty, offline platform: no ads, no
-/// internet, addresses and quitting go nowhere.
+/// internet, addresses, quitting and vibrations go nowhere.
 class NullApp final : public AppServices {
 public:
     void openUrl(const std::string&) override {}
     void quit() override {}
     bool internetReachable() const override { return false; }
+    void vibrate(int) override {}
 };
 
 class NullAds final : public AdSdk {

@@ -95,5 +95,20 @@ float Runtime::listenerVolume() const {
 void Runtime::setListenerVolume(float volume) const {
     if (world_) world_->setListenerVolume(volume);
 }
+void Runtime::vibrate(int milliseconds) const {
+    if (world_) world_->vibrate(milliseconds);
+}
+bool Runtime::vibrationOn() const {
+    return world_ && world_->vibrationOn();
+}
+void Runtime::setVibrationOn(bool on) const {
+    if (world_) world_->setVibrationOn(on);
+}
+bool Runtime::tiltSteering() const {
+    return world_ && world_->tiltSteering();
+}
+void Runtime::setTiltSteering(bool on) const {
+    if (world_) world_->setTiltSteering(on);
+}
 
 }  // namespace engine

@@ -17,9 +17,9 @@ class GameObject;
 
 /// What the game's rules may ask of the world they live in: time, the debug log and
 /// set-up faults, scene loads, the key-value store, the ad SDK, the app services, input,
-/// the physics queries, the audio listener, making an object and finding behaviours by
-/// class. Not the world's frame stepping,
-/// launch or shutdown, which belong to the program that runs the world.
+/// the physics queries, the audio listener, the device's vibration and tilt steering, making
+/// an object and finding behaviours by class. Not the world's frame stepping, launch or
+/// shutdown, which belong to the program that runs the world.
 ///
 /// Made on the fly by `Behaviour::runtime()`; a detached part (a stand-in for an empty
 /// handle) gets one with no world, whose reads are neutral and whose writes go nowhere.
@@ -65,6 +65,15 @@ public:
     GameObject createObject(std::string name) const;
     float listenerVolume() const;
     void setListenerVolume(float volume) const;
+
+    // ---- Device ----
+    /// A short buzz of the device, when vibration is on (see World::vibrationOn).
+    void vibrate(int milliseconds) const;
+    bool vibrationOn() const;
+    void setVibrationOn(bool on) const;
+    /// Whether the device's tilt steers (see World::tiltSteering).
+    bool tiltSteering() const;
+    void setTiltSteering(bool on) const;
 
     explicit operator bool() const { return world_ != nullptr; }
 

@@ -536,10 +536,16 @@ void World::shutdown() {
     input_.clear();
 }
 
+void World::vibrate(int milliseconds) {
+    if (vibrationOn_ && milliseconds > 0) app().vibrate(milliseconds);
+}
+
 void World::resetForRelaunch() {
     shutdown();
     timeScale_ = 1;
     listenerVolume_ = 1;
+    vibrationOn_ = true;
+    tiltSteering_ = false;
     scaledTime_ = 0;
     segmentStartTime_ = 0;
     segmentStartFrame_ = frame_;

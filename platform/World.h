@@ -187,6 +187,17 @@ public:
     float listenerVolume() const { return listenerVolume_; }
     void setListenerVolume(float v) { listenerVolume_ = v; }
 
+    // ---- Device ----
+    /// Whether the device may vibrate: the game's own setting, on until it says otherwise.
+    bool vibrationOn() const { return vibrationOn_; }
+    void setVibrationOn(bool on) { vibrationOn_ = on; }
+    /// A short buzz of the device through the app services, when vibration is on.
+    void vibrate(int milliseconds);
+    /// Whether the device's tilt steers: the game's own setting, off until it says so. A
+    /// client with a tilt sensor then holds the steering controls by it, as a thumb would.
+    bool tiltSteering() const { return tiltSteering_; }
+    void setTiltSteering(bool on) { tiltSteering_ = on; }
+
     // ---- Sequences (used by the coroutine machinery) ----
     void registerSequence(Sequence::promise_type& promise);
     void scheduleWait(uint64_t sequenceId, double seconds);
@@ -396,6 +407,8 @@ private:
     // (volume, body) for every body inside a volume, in the order they entered.
     std::vector<std::pair<Serial, Serial>> inside_;
     float listenerVolume_ = 1;
+    bool vibrationOn_ = true;
+    bool tiltSteering_ = false;
 };
 
 // ---- Template definitions ----

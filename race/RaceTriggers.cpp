@@ -38,6 +38,7 @@ void LevelComplete::onTriggerEnter(const engine::TriggerContact& contact) {
         race.engineSounds(false);
         AdManager::Instance->ShowIntertitialAd();
         race.levelComplete.setActive(true);
+        runtime().vibrate(LevelController::kFinishVibration);
         log("yes");
     }
     gameObject().setActive(false);

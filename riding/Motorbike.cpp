@@ -568,6 +568,7 @@ bool Motorbike::landedBadly(const RigidBody& body, const Frame& f) {
 
 void Motorbike::crash(RigidBody& body) {
     crashed = true;
+    runtime().vibrate(kCrashVibration);
     crashTime_ = 0;
     tippedTime_ = 0;
     reversing_ = false;

@@ -74,6 +74,7 @@ public:
 
     static constexpr float kCrashAngle = 70;       ///< degrees off the ground's normal
     static constexpr float kRecoverAfter = 2;      ///< seconds from crash to setting it back
+    static constexpr int kCrashVibration = 150;    ///< milliseconds the device buzzes at a crash
     static constexpr float kReverseSpeed = 5;      ///< m/s
     static constexpr float kMaxLean = 50;          ///< degrees
     static constexpr float kPerchedAfter = 2;      ///< seconds off its wheels, standing still

@@ -2,6 +2,7 @@
 // the three level selection screens. The bike selection is in FrontEndBikes.cpp.
 #include <string>
 
+#include "frontend/DeviceSettings.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
 #include "frontend/ModeSelection.h"
@@ -114,9 +115,18 @@ void buildMainMenu(engine::World& w) {
     auto& settingsPanel = settings.add<engine::Activator>();
     kit::bind(open, settingsPanel, "Show");
     kit::label(w, "SettingsTitle", settings, {At::Top, 0, 12, 300, 40}, "SETTINGS", 28);
-    kit::button(w, "MusicOn", settings, {At::Top, -90, 70, 164, 48}, "MUSIC ON", menu, "MusicOn");
-    kit::button(w, "MusicOff", settings, {At::Top, 90, 70, 164, 48}, "MUSIC OFF", menu, "MusicOFF");
-    kit::button(w, "Privacy", settings, {At::Top, 0, 136, 260, 48}, "PRIVACY POLICY", menu,
+    kit::button(w, "MusicOn", settings, {At::Top, -90, 60, 164, 44}, "MUSIC ON", menu, "MusicOn");
+    kit::button(w, "MusicOff", settings, {At::Top, 90, 60, 164, 44}, "MUSIC OFF", menu, "MusicOFF");
+    // The phone's habits, each a toggle whose caption says how it stands (set as the menu
+    // starts, before the panel is ever shown).
+    auto& device = host.add<DeviceSettings>();
+    auto& tilt = kit::button(w, "Tilt", settings, {At::Top, -90, 112, 164, 44},
+                             "TILT STEERING: OFF", device, "ToggleTilt");
+    auto& vibration = kit::button(w, "Vibration", settings, {At::Top, 90, 112, 164, 44},
+                                  "VIBRATION: ON", device, "ToggleVibration");
+    device.tiltText = tilt.gameObject().find("TiltText").get<engine::TextLabel>();
+    device.vibrationText = vibration.gameObject().find("VibrationText").get<engine::TextLabel>();
+    kit::button(w, "Privacy", settings, {At::Top, 0, 164, 260, 44}, "PRIVACY POLICY", menu,
                 "Privacy");
     auto& close = kit::button(w, "Close", settings, {At::Bottom, 0, 16, 160, 48}, "CLOSE", menu,
                               "settingoff");

@@ -1,6 +1,7 @@
 #include "ads/AdManager.h"
 #include "ads/Ids.h"
 #include "ads/Initilize.h"
+#include "frontend/DeviceSettings.h"
 #include "progress/Gamemanager.h"
 #include "scenes/Scenes.h"
 
@@ -18,6 +19,9 @@ void makeLaunchObjects(engine::World& world, const AdSettings& ads) {
 
     engine::GameObject startup = world.createObject("Initilize");
     startup.add<Initilize>().Ids = ids;
+
+    // The phone's habits as stored, whichever scene the game starts in.
+    world.createObject("DeviceSettings").add<DeviceSettings>();
 }
 
 void registerScenes(engine::SceneRegistry& r) {

@@ -33,6 +33,7 @@ engine::Sequence Finish::completion() {
     if (!level->claimEnd(StuntEnd::Finish)) co_return;
     AdManager::Instance->ShowIntertitialAd();
     level->levelComplete.setActive(true);
+    runtime().vibrate(LevelController::kFinishVibration);
     level->isStop = true;
 }
 

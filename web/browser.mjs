@@ -42,14 +42,26 @@ const quietFlags = [
   '--use-mock-keychain',
 ];
 
-/// Serves `dir` on a free loopback port and launches Chromium.
-export async function start(dir) {
-  if (!existsSync(join(dir, 'index.html'))) throw new Error(`no browser build in ${dir}`);
-  const { server, url } = await serve({ dir, port: 0, quiet: true });
+function launchArgs() {
   const args = [...quietFlags];
   // Chromium's sandbox needs an unprivileged user; only root must do without it.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+  return args;
+}
+
+/// Chromium with a profile of its own in `folder` (not a private window): what a player's
+/// browser would say of the page, its installability among it.
+export function launchProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, {
+    ...options, executablePath: chromiumPath, headless: true, args: launchArgs() });
+}
+
+/// Serves the site folder `dir` under the host folder `base` on a free loopback port and
+/// launches Chromium.
+export async function start(dir, { base = '/' } = {}) {
+  if (!existsSync(join(dir, 'index.html'))) throw new Error(`no site in ${dir}`);
+  const { server, url } = await serve({ dir, port: 0, quiet: true, base });
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: launchArgs() });
   return {
     url,
     browser,
@@ -72,7 +84,8 @@ export async function openGame(context, url, { log = false } = {}) {
     lines.push(`pageerror: ${e.message}`);
     if (log) console.log(`  [page error] ${e.message}`);
   });
-  await page.goto(url);
+  // The page's ads unpaced, as scripts run them, so each call the rules make meets its ad.
+  await page.goto(url + (url.includes('?') ? '&' : '?') + 'ads=uncapped');
   return new Game(page, lines);
 }
 
@@ -84,6 +97,18 @@ export class Game {
 
   state() {
     return this.page.evaluate(() => (window.pillion ? window.pillion.state() : null));
+  }
+
+  /// From now on the game moves only by `advance`: what a test sees then depends on the
+  /// game's frames, not on how many of them the machine manages a second.
+  holdClock() {
+    return this.page.evaluate(() => window.pillion.holdClock());
+  }
+
+  /// Runs `frames` game frames (the clock held); resolves to the screen state once they
+  /// have run and been drawn.
+  advance(frames) {
+    return this.page.evaluate((n) => window.pillion.advance(n), frames);
   }
 
   /// The screen state once the next animation frame has run (the game's frame comes first:
@@ -98,14 +123,17 @@ export class Game {
     return this.page.evaluate(([k, f]) => window.pillion.read(k, f), [key, fallback]);
   }
 
-  /// Waits until `test(state)` holds; fails with the last state after `seconds`.
+  /// Waits until `test(state)` holds; fails with the last state after `seconds`. With the
+  /// clock held, the game runs a frame at a time meanwhile.
   async until(what, test, seconds = 30) {
     const end = Date.now() + seconds * 1000;
     let s = null;
     while (Date.now() < end) {
-      s = await this.state();
+      // A page that is reloading has no state for a moment.
+      s = await this.state().catch(() => null);
       if (s && test(s)) return s;
-      await this.page.waitForTimeout(100);
+      if (s && s.clockHeld) await this.advance(1).catch(() => null);
+      else await new Promise((ok) => setTimeout(ok, 100));
     }
     throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s && { ...s, ui: undefined })}`);
   }
@@ -146,8 +174,9 @@ export class Game {
     }
   }
 
-  /// Holds fingers down on the named controls for `ms` milliseconds (real touches).
-  async hold(names, ms) {
+  /// Holds fingers down on the named controls for `frames` game frames (real touches; the
+  /// clock held).
+  async hold(names, frames) {
     const s = await this.state();
     const points = names.map((n, i) => {
       const r = s.ui.find((u) => u.name === n);
@@ -158,7 +187,8 @@ export class Game {
     // Fingers go down one after the other, as thumbs do.
     for (let i = 1; i <= points.length; ++i)
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points.slice(0, i) });
-    await this.page.waitForTimeout(ms);
+    await this.holdClock();
+    await this.advance(frames);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await cdp.detach();
   }

@@ -1,9 +1,15 @@
 // The page around the game (linked in front of the game's own JavaScript): the save folder
 // in the browser's persistent storage, one tab of the game at a time, the page's
-// visibility as the app's background and foreground, landscape full screen on a tap, and
-// the test hook window.pillion.
+// visibility as the app's background and foreground, landscape full screen on a tap, tilt
+// steering from the orientation sensor and vibrations, the offline copy kept by the service
+// worker (web/sw.js), a readable message for every way the game can fail to start or stop,
+// and the test hook window.pillion.
 
 var pillionSaveFolder = '/pillion';
+
+// What the page's tick tells the game's loop (client/web/WebMainLoop.cpp).
+var pillionOnTheClock = -2;
+var pillionWait = -1;
 
 Module.pillionPage = {
   loop: 0,        // the game's main loop, handed over when it starts
@@ -11,18 +17,36 @@ Module.pillionPage = {
   saves: 0,       // copies stored so far
 
   ticks: 0,       // animation frames the game has run
+  stepped: false, // the test hook holds the clock: the world moves only by counted frames
+  steps: 0,       // frames asked for and not yet run
+  waiting: [],    // what waits for those frames to be run and drawn
+  running: [],    // what waits for the frames of the tick under way
 
-  // One animation frame of the game begins; true while the last commit is still on its way
-  // to storage (the frame then waits).
+  // One animation frame of the game begins: pillionWait while the last commit is still on
+  // its way to storage (the frame then waits), pillionOnTheClock when the real clock paces
+  // the world, else the number of frames to run now.
   tick: function () {
-    if (this.saving) return true;
+    if (this.saving) return pillionWait;
     this.ticks++;
-    return false;
+    if (!this.stepped) return pillionOnTheClock;
+    var n = this.steps;
+    this.steps = 0;
+    this.running = this.waiting;
+    this.waiting = [];
+    return n;
+  },
+
+  // The tick's frames have run and been drawn.
+  ticked: function () {
+    var done = this.running;
+    this.running = [];
+    done.forEach(function (f) { f(); });
   },
 
   started: function (loop) {
     this.loop = loop;
     console.log('Pillion: started');
+    pillionOffline.register();
   },
 
   // Copies the save folder to IndexedDB. The game runs no frame until this is done.
@@ -43,11 +67,199 @@ Module.pillionPage = {
     this.show('Pillion has closed.<small>Reload the page to play again.</small>');
   },
 
+  tiltSteering: function (on) {
+    if (on) pillionTilt.start(); else pillionTilt.stop();
+  },
+
+  vibrate: function (milliseconds) {
+    if (!navigator.vibrate) return;
+    // Browsers let a page vibrate only once the player has touched it.
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    try { navigator.vibrate(milliseconds); } catch (e) {}
+  },
+
+  shown: false,
   show: function (html) {
     var m = document.getElementById('message');
     if (!m) return;
+    this.shown = true;
     m.innerHTML = html;
     m.classList.add('shown');
+  }
+};
+
+// ---- When the game cannot start, or stops (the messages are the page's: web/shell.html) ----
+
+var pillionLastError = '';
+
+/// What went wrong, as a kind of message, from the error and what the module last said on its
+/// error stream (`said`, where that belongs to the same failure).
+function pillionFailureKind(reason, said) {
+  var text = String((reason && (reason.stack || reason.message)) || reason || '') + ' ' + said;
+  if (/out of memory|\bOOM\b|cannot allocate|enlarge memory/i.test(text)) return 'memory';
+  if (/OpenGL|WebGL|GL context|\bE?GLES\b|\bEGL\b/i.test(text)) return 'webgl';
+  if (/NetworkError|failed to load|failed to fetch|fetching of the wasm|\s:\shttps?:\/\//i.test(text))
+    return 'download';
+  if (!Module.pillionPage.loop) return 'start';
+  return 'stopped';
+}
+
+function pillionFailed(reason, said) {
+  var page = Module.pillionPage;
+  console.error('Pillion: ' + (reason && reason.message ? reason.message : reason));
+  if (page.shown) return;  // the first message stands (another tab, an earlier failure)
+  var kind = pillionFailureKind(reason, said || '');
+  console.error('Pillion: the player is told: ' + kind);
+  page.show(pillionMessages[kind]);
+}
+
+Module.printErr = function (text) {
+  pillionLastError = text;
+  console.error(text);
+};
+// The module's own failures: a download or compile that failed, memory that could not grow.
+Module.onAbort = function (what) { pillionFailed(what, pillionLastError); };
+// What is thrown past the game: the data file that never came, or an error in the running
+// game. (A file that fails to load is the page's concern: see web/shell.html.)
+window.addEventListener('error', function (e) {
+  if (e.target && e.target !== window && e.target.nodeType === 1) return;
+  pillionFailed(e.error || e.message);
+});
+// A download of the module that failed outright leaves only a promise nobody waited on.
+window.addEventListener('unhandledrejection', function (e) {
+  if (!Module.pillionPage.loop) pillionFailed(e.reason);
+});
+// The game's main returned without starting its loop: it said why on its error stream.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  if (!Module.pillionPage.loop) pillionFailed('the game did not start', pillionLastError);
+});
+
+// ---- Tilt steering ----
+
+/// The orientation sensor, listened to while the game has tilt steering on. Where the
+/// browser asks the player first (a permission that only a tap may request), it is asked
+/// when tilt steering comes on, which is right after the tap on its toggle, or else on the
+/// next tap.
+var pillionTilt = {
+  on: false,
+  listening: false,
+  allowed: !(window.DeviceOrientationEvent && DeviceOrientationEvent.requestPermission),
+  refused: false,
+  asking: false,
+
+  start: function () {
+    this.on = true;
+    if (this.allowed) this.listen(); else this.ask();
+  },
+
+  stop: function () {
+    this.on = false;
+    if (!this.listening) return;
+    this.listening = false;
+    window.removeEventListener('deviceorientation', pillionOrientation);
+  },
+
+  ask: function () {
+    var tilt = this;
+    if (tilt.asking || tilt.refused) return;
+    tilt.asking = true;
+    DeviceOrientationEvent.requestPermission().then(function (answer) {
+      tilt.asking = false;
+      if (answer === 'granted') {
+        tilt.allowed = true;
+        console.log('Pillion: tilt steering may read the orientation sensor');
+        if (tilt.on) tilt.listen();
+      } else {
+        tilt.refused = true;
+        console.warn('Pillion: tilt steering was not allowed; the steering buttons still work');
+      }
+    }, function () {
+      // Not asked from a tap: the next one asks.
+      tilt.asking = false;
+      var again = function () {
+        document.removeEventListener('touchend', again, true);
+        document.removeEventListener('click', again, true);
+        if (tilt.on && !tilt.allowed) tilt.ask();
+      };
+      document.addEventListener('touchend', again, true);
+      document.addEventListener('click', again, true);
+    });
+  },
+
+  listen: function () {
+    if (this.listening) return;
+    this.listening = true;
+    window.addEventListener('deviceorientation', pillionOrientation);
+  }
+};
+
+/// The angle the picture is turned from the device's natural orientation.
+function pillionScreenAngle() {
+  if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+  if (typeof window.orientation === 'number') return window.orientation;
+  return 0;
+}
+
+function pillionOrientation(e) {
+  var page = Module.pillionPage;
+  if (!page.loop || e.beta === null || e.gamma === null) return;
+  Module._pillion_page_tilt(page.loop, e.beta, e.gamma, pillionScreenAngle());
+}
+
+// ---- Offline ----
+
+/// The service worker (sw.js, beside the page) keeps this build's files for offline starts.
+/// A new build is fetched in the background while the old one plays and waits; the next
+/// start switches to it before the game begins, so no start ever mixes two builds' files.
+/// Progress in IndexedDB is the page's own: the worker never touches it.
+var pillionOffline = {
+  // The build this page is, as the site was written (empty for a page outside a site).
+  build: (function () {
+    var m = document.querySelector('meta[name="pillion-build"]');
+    return m && m.content !== 'unversioned' ? m.content : '';
+  })(),
+  usable: function () {
+    return this.build && 'serviceWorker' in navigator && window.isSecureContext;
+  },
+
+  // Before the game starts: a newer build installed and waiting takes over, and the page
+  // starts again with it.
+  check: function () {
+    if (!this.usable()) return;
+    addRunDependency('pillion-update');
+    var go = function () { removeRunDependency('pillion-update'); };
+    navigator.serviceWorker.getRegistration().then(function (reg) {
+      if (!reg || !reg.waiting || !navigator.serviceWorker.controller) return go();
+      console.log('Pillion: starting the new version');
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        location.reload();
+      });
+      reg.waiting.postMessage({ type: 'take-over' });
+      // A worker that never takes over leaves this build playing.
+      setTimeout(go, 5000);
+    }, go);
+  },
+
+  // Once the game runs (its own downloads done): the worker is registered, or checked for a
+  // newer build.
+  register: function () {
+    if (!this.usable()) return;
+    navigator.serviceWorker.register('sw.js', { scope: './' }).then(function (reg) {
+      if (!reg) return;  // a browser that keeps no workers for this page
+      reg.addEventListener('updatefound', function () {
+        var next = reg.installing;
+        if (!next) return;
+        next.addEventListener('statechange', function () {
+          if (next.state !== 'installed') return;
+          console.log(navigator.serviceWorker.controller
+            ? 'Pillion: a new version is ready; it starts with the next load'
+            : 'Pillion: ready to play offline');
+        });
+      });
+    }, function (err) {
+      console.warn('Pillion: could not look for a new version: ' + err);
+    });
   }
 };
 
@@ -84,6 +296,7 @@ function pillionClaimStorage(granted) {
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  pillionOffline.check();
   ENV.PILLION_DATA_DIR = pillionSaveFolder;
   FS.mkdir(pillionSaveFolder);
   FS.mount(IDBFS, {}, pillionSaveFolder);
@@ -134,7 +347,25 @@ window.pillion = {
     s.saves = page.saves;
     s.ticks = page.ticks;
     s.pixelRatio = ratio;
+    s.clockHeld = page.stepped;
+    s.build = pillionOffline.build;
+    s.tiltListening = pillionTilt.listening;
     return s;
+  },
+  /// From now on the world moves only by `advance`, never by the real clock, so what a test
+  /// sees does not depend on how many animation frames the machine manages a second.
+  holdClock: function () {
+    Module.pillionPage.stepped = true;
+  },
+  /// With the clock held: runs `frames` world frames at the next animation frame; resolves
+  /// to the state once they have run and been drawn.
+  advance: function (frames) {
+    var page = Module.pillionPage;
+    page.stepped = true;
+    page.steps += Math.max(0, frames | 0);
+    return new Promise(function (ok) {
+      page.waiting.push(function () { ok(window.pillion.state()); });
+    });
   },
   /// An integer of the key-value store.
   read: function (key, fallback) {

@@ -1,6 +1,7 @@
-// Serves the browser build on the loopback interface only:
-//   node web/serve.mjs [--dir build-web] [--port 8080] [--quiet]
-// Files go out gzipped when the browser takes it (as any web host would send them).
+// Serves the browser build's site on the loopback interface only:
+//   node web/serve.mjs [--dir build-web/site] [--port 8080] [--base /path/]
+// as a plain static host would: files by name, gzipped when the browser takes it, and from a
+// folder of the host (`--base`) when asked, to show that the site works from any sub-path.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -15,16 +16,20 @@ const types = {
   '.json': 'application/json',
   '.png': 'image/png',
   '.ico': 'image/x-icon',
+  '.webmanifest': 'application/manifest+json',
 };
 
-/// Starts the server; resolves to { server, url } once it listens.
-export function serve({ dir, port = 8080, quiet = false }) {
+/// Starts the server; resolves to { server, url } once it listens. `base`: the folder of the
+/// host the site is served under ("/" or "/games/pillion/").
+export function serve({ dir, port = 8080, quiet = false, base = '/' }) {
   const root = resolve(dir);
+  const prefix = base.endsWith('/') ? base : `${base}/`;
   const cache = new Map();  // path -> { mtimeMs, body, gzipped }
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
-      let path = decodeURIComponent(url.pathname);
+      if (!url.pathname.startsWith(prefix)) throw new Error('outside the site');
+      let path = decodeURIComponent(url.pathname.slice(prefix.length - 1));
       if (path.endsWith('/')) path += 'index.html';
       const file = normalize(join(root, path));
       if (file !== root && !file.startsWith(root + sep)) {
@@ -56,7 +61,7 @@ export function serve({ dir, port = 8080, quiet = false }) {
   return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => {
-      const url = `http://127.0.0.1:${server.address().port}/`;
+      const url = `http://127.0.0.1:${server.address().port}${prefix}`;
       if (!quiet) console.log(`Pillion: serving ${root} on ${url}`);
       ok({ server, url });
     });
@@ -74,7 +79,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     console.error('serve: --port wants a port number');
     process.exit(2);
   }
-  serve({ dir: opt('--dir', 'build-web'), port }).then(({ url }) => {
+  serve({ dir: opt('--dir', 'build-web/site'), port, base: opt('--base', '/') }).then(({ url }) => {
     console.log(`Open ${url} in a browser (Ctrl+C stops).`);
   }, (err) => {
     console.error(`serve: cannot listen on 127.0.0.1:${port}: ${err.message}`);

@@ -13,6 +13,7 @@ import { openGame, phone, start } from '../../web/browser.mjs';
 
 const args = process.argv.slice(2);
 const dir = args.find((a) => !a.startsWith('--')) || 'build-web';
+const site = join(dir, 'site');  // what a player downloads
 const si = args.indexOf('--seconds');
 const seconds = si >= 0 ? Number(args[si + 1]) : 10;
 
@@ -20,7 +21,7 @@ function downloadSize() {
   let raw = 0;
   let gz = 0;
   for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
-    const body = readFileSync(join(dir, f));
+    const body = readFileSync(join(site, f));
     raw += body.length;
     gz += gzipSync(body, { level: 9 }).length;
   }
@@ -60,7 +61,7 @@ const mb = (n) => (n / 1e6).toFixed(2);
 const { raw, gz } = downloadSize();
 console.log(`download: ${mb(gz)} MB gzipped (${mb(raw)} MB raw; html + js + wasm + data)`);
 
-const run = await start(dir);
+const run = await start(site);
 try {
   // Page load to the first frame of the splash screen, each in a fresh browser profile.
   const times = [];

@@ -1,10 +1,13 @@
 // The browser's main loop: the page's animation frames drive the game, the page's
 // visibility is the app's background and foreground, and every commit of the key-value
-// store is copied to the browser's persistent storage before the next frame runs.
+// store is copied to the browser's persistent storage before the next frame runs. The page
+// hears whether tilt steering is on (it listens to the orientation sensor only then) and
+// runs the vibrations the game asks for.
 #include <emscripten.h>
 
 #include <string>
 
+#include "client/Client.h"
 #include "client/MainLoop.h"
 
 // Links the JavaScript helpers that SDL, built from its own sources, calls (web/library.js).
@@ -14,13 +17,19 @@ namespace client {
 
 namespace {
 
+// What the page's tick says of the frame to come (web/page.js).
+constexpr int kOnTheClock = -2;  // run by the real clock
+constexpr int kWait = -1;        // progress is on its way to storage: no frame yet
+
 struct PageLoop {
     const PageHooks* page = nullptr;
     const std::function<bool()>* iteration = nullptr;
     // Whatever the launch wrote before the loop began is stored with the first frame.
     bool flushWanted = true;
     bool ended = false;
-    std::string state;  // the last snapshot handed to the page, alive until the next one
+    bool clockHeld = false;
+    int tiltSteering = -1;  // as the page last heard it (-1: not yet told)
+    std::string state;      // the last snapshot handed to the page, alive until the next one
 };
 
 void flushIfWanted(PageLoop& loop) {
@@ -29,12 +38,28 @@ void flushIfWanted(PageLoop& loop) {
     EM_ASM({ Module.pillionPage.flush(); });
 }
 
+/// The page listens to the orientation sensor (and asks for it) only while tilt steers.
+void tellTiltSteering(PageLoop& loop) {
+    const int on = loop.page->world->tiltSteering() ? 1 : 0;
+    if (on == loop.tiltSteering) return;
+    loop.tiltSteering = on;
+    EM_ASM({ Module.pillionPage.tiltSteering($0 != 0); }, on);
+}
+
 void tick(void* arg) {
     PageLoop& loop = *static_cast<PageLoop*>(arg);
+    const int steps = EM_ASM_INT({ return Module.pillionPage.tick(); });
     // The last commit is still on its way to storage: no frame runs before it is there.
-    if (EM_ASM_INT({ return Module.pillionPage.tick() ? 1 : 0; })) return;
+    if (steps == kWait) return;
+    if (steps != kOnTheClock) {
+        if (!loop.clockHeld) loop.page->holdClock();
+        loop.clockHeld = true;
+        loop.page->step(steps);
+    }
     const bool going = (*loop.iteration)();
     flushIfWanted(loop);
+    tellTiltSteering(loop);
+    EM_ASM({ Module.pillionPage.ticked(); });
     if (!going) {
         loop.ended = true;
         emscripten_cancel_main_loop();
@@ -55,6 +80,10 @@ void runMainLoop(const PageHooks& page, const std::function<bool()>& iteration) 
     emscripten_set_main_loop_arg(tick, &loop, 0, 1);
 }
 
+void vibrate(int milliseconds) {
+    EM_ASM({ Module.pillionPage.vibrate($0); }, milliseconds);
+}
+
 }  // namespace client
 
 // The page's JavaScript calls these with the pointer `started` handed it.
@@ -63,9 +92,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void pillion_page_background(void* loop, int hidden) {
     auto& l = *static_cast<client::PageLoop*>(loop);
     if (l.ended) return;
-    l.page->world->applicationPause(hidden != 0);
+    l.page->background(hidden != 0);
     // A hidden page gets no animation frames: what the pause wrote is stored now.
     client::flushIfWanted(l);
+}
+
+EMSCRIPTEN_KEEPALIVE void pillion_page_tilt(void* loop, float beta, float gamma, int angle) {
+    auto& l = *static_cast<client::PageLoop*>(loop);
+    if (!l.ended) l.page->tilt(beta, gamma, angle);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pillion_page_state(void* loop) {

@@ -1,11 +1,15 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/AppServices.h"
 #include "platform/Trace.h"
 
 namespace engine {
 
-/// App services without a device: opened addresses and quit requests become trace lines,
-/// and reachability is whatever the owner says.
+/// App services without a device: opened addresses, quit requests and vibrations become
+/// trace lines, and reachability is whatever the owner says. A client with a vibration
+/// motor to run (a phone's browser) takes the vibrations through `onVibrate`.
 class HeadlessApp final : public AppServices {
 public:
     HeadlessApp(Trace& trace, const bool& online) : trace_(trace), online_(online) {}
@@ -15,6 +19,11 @@ public:
         trace_.line("quit");
     }
     bool internetReachable() const override { return online_; }
+    void vibrate(int milliseconds) override {
+        trace_.line("vibrate " + std::to_string(milliseconds));
+        if (onVibrate) onVibrate(milliseconds);
+    }
+    std::function<void(int)> onVibrate;
     bool quitRequested() const { return quitRequested_; }
 
 private:

@@ -37,7 +37,7 @@ struct Screen {
     InputRouter router{world, ads};
     std::array<Uint8, SDL_NUM_SCANCODES> keys{};
     std::vector<std::string> seen;  // what a recording would keep
-    GameObject ui, accelerate, brake, panel, ok;
+    GameObject ui, accelerate, brake, left, right, panel, ok;
 
     Screen() {
         ads.showing = [this] { return ad; };
@@ -50,6 +50,11 @@ struct Screen {
             ui = w.createObject("PlayerUI", canvas);
             accelerate = control(w, "Accelerate", "throttle");
             brake = control(w, "Brake", "brake");
+            // The steering pair, under the other thumb (not drawn here: keys and the tilt
+            // find them by their parts).
+            left = control(w, "Left", "steer");
+            left.get<Control>()->value = -1;
+            right = control(w, "Right", "steer");
             panel = w.createObject("Panel", canvas, false);
             panel.add<Visual>();
             ok = w.createObject("Ok", panel);
@@ -260,6 +265,74 @@ TEST(InputRouter, AFingerBelongsToWhatItFirstLandedOn) {
     s.frames(5);
     EXPECT_EQ(s.axis("throttle"), 0);
     EXPECT_TRUE(s.seen.empty());
+}
+
+TEST(InputRouter, TheTiltHoldsTheSteeringOfItsSideWhileTheGameHasTiltSteeringOn) {
+    Screen s;
+    s.router.tilt(25);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 0);  // off until the game turns it on
+    s.world.setTiltSteering(true);
+    struct Step {
+        float degrees;
+        float steer;
+    };
+    // A side is taken at 12 degrees and kept down to 6; the other way alike, and a quick turn
+    // from one side to the other changes hands at once.
+    const Step steps[] = {{5, 0},   {11, 0},   {12, 1},     {30, 1}, {7, 1}, {5, 0},
+                          {-11, 0}, {-20, -1}, {-6.5f, -1}, {25, 1}, {0, 0}};
+    for (const Step& step : steps) {
+        s.router.tilt(step.degrees);
+        s.frames();
+        EXPECT_EQ(s.axis("steer"), step.steer) << step.degrees;
+    }
+    // The very presses and releases of the steering controls a thumb makes (and a recording
+    // keeps).
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"down Right", "up Right", "down Left", "up Left",
+                                                "down Right", "up Right"}));
+    // Turned off in the settings while tilted: the hold goes with it.
+    s.router.tilt(30);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 1);
+    s.world.setTiltSteering(false);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 0);
+    // A thumb on the steering and the tilt together steer no harder than either.
+    s.world.setTiltSteering(true);
+    s.keys[SDL_SCANCODE_RIGHT] = 1;
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 1);
+    s.router.tilt(0);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 1);
+}
+
+TEST(InputRouter, ATiltWaitsForTheSteeringToShowAndOneThatBeganUnderAnAdStaysTheAds) {
+    Screen s;
+    s.world.setTiltSteering(true);
+    s.ui.setActive(false);
+    s.router.tilt(-20);
+    s.frames(10);
+    EXPECT_EQ(s.axis("steer"), 0);
+    s.ui.setActive(true);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), -1);
+    s.router.tilt(0);
+    s.frames();
+
+    s.ad = "interstitial";
+    s.router.tilt(20);
+    s.frames(3);
+    EXPECT_EQ(s.axis("steer"), 0);
+    s.ad.clear();
+    s.frames(3);
+    EXPECT_EQ(s.axis("steer"), 0);  // still the tilt the ad took, until it comes back level
+    s.router.tilt(0);
+    s.frames();
+    s.router.tilt(20);
+    s.frames();
+    EXPECT_EQ(s.axis("steer"), 1);
+    EXPECT_EQ(s.closes, 0);  // a tilt never closes an ad
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "scenes/BikeTable.h"
 #include "tests/riding/RideFixture.h"
@@ -284,6 +286,35 @@ TEST(Motorbike, ALandingFarOffTheWheelsCrashesAndTheBikeIsSetBackAtRestWhereItLa
         EXPECT_FALSE(r.motorbike->crashed);
         EXPECT_LT(r.tilt(), 0.5f);
         EXPECT_LT(r.planarSpeed(), 0.05f);
+    }
+}
+
+/// App services that keep the vibrations asked for.
+struct Motor final : engine::AppServices {
+    std::vector<int> buzzes;
+    void openUrl(const std::string&) override {}
+    void quit() override {}
+    bool internetReachable() const override { return false; }
+    void vibrate(int milliseconds) override { buzzes.push_back(milliseconds); }
+};
+
+TEST(Motorbike, ACrashBuzzesTheDeviceOnceWhenVibrationIsOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "vibration on" : "vibration off");
+        Ride r;
+        Motor motor;
+        r.world.setServices({nullptr, nullptr, &motor});
+        r.world.setVibrationOn(on);
+        r.settle();
+        Ride::hold(r.accelerate);
+        r.seconds(1);
+        EXPECT_TRUE(motor.buzzes.empty());  // riding is no crash
+        r.bike.setPosition({0, 3, 0});
+        r.bike.setEulerAngles({0, 40, 180});
+        while (!r.motorbike->crashed) r.steps(1);
+        r.seconds(1.5f);
+        EXPECT_EQ(motor.buzzes,
+                  on ? std::vector<int>{Motorbike::kCrashVibration} : std::vector<int>{});
     }
 }
 

@@ -114,6 +114,31 @@ TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
     EXPECT_TRUE(has("/Canvas/B is drawn over the open panel /Canvas/Panel"));
 }
 
+// The phone's habits are toggles on the main menu's settings panel: on screen, tappable and
+// clean at every checked size.
+TEST(LayoutCheck, TheSettingsPanelsTogglesAtEveryCheckedSize) {
+    for (const ui::Screen& screen : ui::kCheckedScreens) {
+        std::string error;
+        std::vector<LayoutState> states = app::layoutScene("MainMenu", screen, true, &error);
+        const LayoutState* open = nullptr;
+        for (const LayoutState& s : states)
+            if (s.open == std::vector<std::string>{"/Canvas/SettingsPanel"}) open = &s;
+        ASSERT_NE(open, nullptr) << screen.name() << ": " << error;
+        const std::vector<std::string> found = faults(*open);
+        for (const char* toggle :
+             {"/Canvas/SettingsPanel/Tilt", "/Canvas/SettingsPanel/Vibration"}) {
+            const LayoutLine* line = nullptr;
+            for (const LayoutLine& l : open->lines)
+                if (l.path == toggle) line = &l;
+            ASSERT_NE(line, nullptr) << where(*open) << ": no " << toggle;
+            EXPECT_EQ(line->kind, "button") << toggle;
+            EXPECT_TRUE(line->touch && !line->blocked) << where(*open) << ": " << toggle;
+            for (const std::string& f : found)
+                EXPECT_TRUE(f.find(toggle) == std::string::npos) << where(*open) << ": " << f;
+        }
+    }
+}
+
 TEST(LayoutPrint, OneJsonObjectPerLineWithEveryField) {
     std::string error;
     std::vector<LayoutState> states = app::layoutScene("MainMenu", {2532, 1170, 3}, false, &error);

@@ -1,57 +1,144 @@
-// The browser build played in Chromium on a phone-sized touch screen: through the menus into
-// a career level, riding by touch, a reward unlock kept over a reload, the page's visibility
-// as the app's background and foreground, one tab at a time, a corrupt stored file, and a
-// whole career level played from the splash screen to its complete panel by a rider that
-// sees only the screen and moves only fingers.
+// The browser build played in Chromium on a phone-sized touch screen, served from a folder
+// of the host as a published site would be: the site holds only what it should, installs
+// (manifest, icons, service worker) and starts offline, a new build replaces the offline copy
+// cleanly; through the menus into a career level, riding by touch, a reward unlock kept over
+// a reload, the page's visibility as the app's background and foreground (its sound asleep
+// meanwhile), one tab at a time, a corrupt stored file, a readable message for each way the
+// game can fail, tilt steering, and a whole career level played from the splash screen to its
+// complete panel by a rider that sees only the screen and moves only fingers. The rides run
+// on the game's frames, never on the wall clock: they hold however slowly the machine draws.
 //   node tests/web/BrowserPlay.test.mjs BUILD-WEB-FOLDER
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, relative } from 'node:path';
 import { test, after, before } from 'node:test';
 
 const dir = process.argv[2] || 'build-web';
-if (!existsSync(join(dir, 'index.html'))) {
+const site = join(dir, 'site');
+if (!existsSync(join(site, 'index.html'))) {
   console.log(`no browser build in ${dir} (scripts/web --build-only makes it): not run`);
   process.exit(77);
 }
 // Loaded only once there is a build to play: scripts/web installs what they need with it.
-const { Game, openGame, phone, start } = await import('../../web/browser.mjs');
+const { Game, launchProfile, openGame, phone, start } = await import('../../web/browser.mjs');
 const { Fingers, TouchRider } = await import('../../web/rider.mjs');
+const { serve } = await import('../../web/serve.mjs');
+const { writeSite, iconSizes, maskableSizes } = await import('../../web/site.mjs');
+// Where a host would put it: not at the top of the server.
+const base = '/games/pillion/';
 let run;
 let context;
 let game;
+const failed = [];  // what the main context asked of the server and did not get
 
 before(async () => {
-  run = await start(dir);
-  // The page's ads unpaced, as scripts run them, so each call the rules make meets its ad.
-  run.url += '?ads=uncapped';
+  run = await start(site, { base });
   context = await run.browser.newContext(phone);
+  context.on('response', (r) => {
+    if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`);
+  });
 });
 after(async () => {
   await run?.stop();
 });
 
-/// Hides the page and shows it again, as a phone does when the player leaves the app.
-async function leaveAndReturn(g) {
-  const cdp = await g.page.context().newCDPSession(g.page);
-  for (const hidden of [true, false]) {
-    await g.page.evaluate((h) => {
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await g.page.waitForTimeout(300);
-  }
-  await cdp.detach();
+/// The page hidden or shown, as a phone does when the player leaves the app and comes back.
+async function setHidden(g, hidden) {
+  await g.page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
 
-test('the page starts on the splash screen, sized to the screen', async () => {
+/// Hides the page and shows it again.
+async function leaveAndReturn(g) {
+  for (const hidden of [true, false]) {
+    await setHidden(g, hidden);
+    await g.page.waitForTimeout(300);
+  }
+}
+
+test('the page starts on the splash screen, sized to the screen, asking for nothing it lacks', async () => {
   game = await openGame(context, run.url);
   const s = await game.scene('Splash', 20);
   assert.equal(s.width, 844);
   assert.equal(s.height, 390);
   assert.ok(game.saw(/Pillion: started/));
   assert.ok(!game.saw(/pageerror/), game.lines.join('\n'));
+  assert.match(s.build, /^[0-9a-f]{16}$/);
+  assert.deepEqual(failed, []);  // the favicon and the icons among them
+});
+
+/// Every file under `folder`, by its path there.
+function filesUnder(folder) {
+  return readdirSync(folder, { recursive: true, withFileTypes: true })
+    .filter((e) => e.isFile())
+    .map((e) => relative(folder, join(e.parentPath ?? e.path, e.name)))
+    .sort();
+}
+
+/// A PNG's width and height, or null when it is not one.
+function pngSize(bytes) {
+  const b = Buffer.from(bytes);
+  if (b.length < 24 || b.readUInt32BE(0) !== 0x89504e47 || b.toString('ascii', 12, 16) !== 'IHDR') return null;
+  return [b.readUInt32BE(16), b.readUInt32BE(20)];
+}
+
+test('the site holds what a server should serve and nothing else; its manifest makes an app', async () => {
+  const icons = [...iconSizes.map((n) => `icons/icon-${n}.png`),
+                 ...maskableSizes.map((n) => `icons/maskable-${n}.png`), 'icons/apple-touch-icon.png'];
+  assert.deepEqual(filesUnder(site), ['favicon.ico', ...icons, 'index.data', 'index.html', 'index.js',
+                                      'index.wasm', 'manifest.webmanifest', 'sw.js'].sort());
+  // The build folder keeps the game's files at its top, as before.
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) assert.ok(existsSync(join(dir, f)), f);
+
+  const manifest = await game.page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const response = await fetch(link.href);
+    return { url: response.url, type: response.headers.get('content-type'), body: await response.json() };
+  });
+  const m = manifest.body;
+  assert.equal(m.name, 'Pillion');
+  assert.equal(m.short_name, 'Pillion');
+  assert.equal(m.display, 'fullscreen');
+  assert.equal(m.orientation, 'landscape');
+  assert.match(m.theme_color, /^#[0-9a-f]{6}$/);
+  assert.match(m.background_color, /^#[0-9a-f]{6}$/);
+  // Start and scope are the folder the site is served from.
+  assert.equal(new URL(m.start_url, manifest.url).href, run.url);
+  assert.equal(new URL(m.scope, manifest.url).href, run.url);
+  const sizes = m.icons.map((i) => i.sizes);
+  for (const needed of ['192x192', '512x512']) assert.ok(sizes.includes(needed), needed);
+  assert.ok(m.icons.some((i) => i.purpose === 'maskable' && i.sizes === '512x512'));
+  // Each icon is a PNG of the size it claims.
+  for (const icon of m.icons) {
+    const bytes = await game.page.evaluate(async (href) => Array.from(new Uint8Array(
+      await (await fetch(href)).arrayBuffer()).slice(0, 24)), new URL(icon.src, manifest.url).href);
+    assert.deepEqual(pngSize(bytes), icon.sizes.split('x').map(Number), icon.src);
+  }
+  const favicon = await game.page.evaluate(async () => {
+    const r = await fetch(document.querySelector('link[rel="icon"]').href);
+    return [r.status, Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, 4))];
+  });
+  assert.deepEqual(favicon, [200, [0, 0, 1, 0]]);
+
+  // Chromium's own verdict, in a profile of its own (it never installs from a private one).
+  const profile = mkdtempSync(join(tmpdir(), 'pillion-profile-'));
+  try {
+    const installable = await launchProfile(profile, phone);
+    const page = await installable.newPage();
+    await page.goto(run.url);
+    await page.waitForFunction(() => window.pillion && window.pillion.state(), null, { timeout: 30000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await installable.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    await installable.close();
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 test('the canvas draws at the device pixel ratio; a phone held upright is asked to turn', async () => {
@@ -132,11 +219,18 @@ test('menus by touch: a reward unlock, then career level 0, the phone call and a
 
   await game.tap('mobilebutton');
   // The call's cut-scene plays for 8 seconds of game time; then the rider is free to go.
-  const called = await game.until('the phone call', (s) => s.player, 10);
-  const ready = await game.until('the riding controls after the call',
-    (s) => s.time > called.time + 9 && s.ui.some((u) => u.name === 'Accelerate'), 60);
+  await game.holdClock();
+  let s = await game.advance(1);
+  for (let i = 0; i < 50 && !s.player; ++i) s = await game.advance(5);
+  assert.ok(s.player, 'no rider after the phone call');
+  const called = s;
+  while (!(s.time > called.time + 9 && s.ui.some((u) => u.name === 'Accelerate'))) {
+    assert.ok(s.time < called.time + 30, 'no riding controls after the call');
+    s = await game.advance(25);
+  }
+  const ready = s;
   // Throttle with one thumb, steering with the other.
-  await game.hold(['Accelerate', 'Right'], 3000);
+  await game.hold(['Accelerate', 'Right'], 150);
   const moved = await game.state();
   const d = Math.hypot(moved.player.x - ready.player.x, moved.player.z - ready.player.z);
   assert.ok(d > 2, `the bike moved ${d.toFixed(2)} m`);
@@ -147,6 +241,47 @@ test('progress survives a reload', async () => {
   await game.scene('Splash', 20);
   assert.equal(await game.read('UnlockedLevel', 1), 2);
   assert.equal(await game.read('Selectedlevel', 0), 0);
+});
+
+test('offline: with the network blocked a reload still reaches the main menu, progress kept', async () => {
+  // The worker that came with the first start keeps this build; a start after it is its own.
+  await game.page.evaluate(() => navigator.serviceWorker.ready);
+  if (!(await game.page.evaluate(() => Boolean(navigator.serviceWorker.controller)))) {
+    await game.page.reload();
+    await game.scene('Splash', 20);
+  }
+  const build = (await game.state()).build;
+  await context.setOffline(true);
+  try {
+    await game.page.reload();
+    await game.scene('MainMenu', 60);
+    assert.equal((await game.state()).build, build);
+    assert.equal(await game.read('UnlockedLevel', 1), 2);
+    // The network really was away: what the worker does not keep cannot be had.
+    const elsewhere = await game.page.evaluate(() => fetch('not-in-the-build.txt').then(
+      (r) => `answered ${r.status}`, () => 'unreachable'));
+    assert.equal(elsewhere, 'unreachable');
+  } finally {
+    await context.setOffline(false);
+  }
+});
+
+/// The state of the page's audio context, once it is `want` (or whatever it is after 20 s).
+function audioState(g, want) {
+  return g.page.waitForFunction((w) => {
+    const c = Module.SDL2 && Module.SDL2.audioContext;
+    return c && (!w || c.state === w) ? c.state : null;
+  }, want, { timeout: 20000 }).then((h) => h.jsonValue(), () => g.page.evaluate(
+    () => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none')));
+}
+
+test('a hidden page suspends the sound and wakes it on return', async () => {
+  await game.scene('MainMenu');
+  assert.equal(await audioState(game, 'running'), 'running');
+  await setHidden(game, true);
+  assert.equal(await audioState(game, 'suspended'), 'suspended');
+  await setHidden(game, false);
+  assert.equal(await audioState(game, 'running'), 'running');
 });
 
 test('leaving the page and coming back asks for the app-open ad, then shows it', async () => {
@@ -204,7 +339,9 @@ function lockedTile(s, n) {
 }
 
 test('a tab closed while a save is on its way to storage leaves the last commit readable', async () => {
-  const closing = await run.browser.newContext(phone);
+  // No service worker here: it would share the hung tab's process and keep it, and its hold
+  // on the save folder, alive after the tab is closed.
+  const closing = await run.browser.newContext({ ...phone, serviceWorkers: 'block' });
   const g = await openGame(closing, run.url);
   await toCareerLevels(g);
   const rewardShown = (st) => !st.saving && st.ui.some((u) => u.op === 'rewardunlock' && u.interactable);
@@ -251,12 +388,216 @@ test('a tab closed while a save is on its way to storage leaves the last commit 
   await closing.close();
 });
 
+test('a new build replaces the offline copy whole after a reload, and progress stays', async () => {
+  // A site of its own, on a server of its own (another origin: its own worker and storage),
+  // written from a copy of the build so that the test can publish a second build.
+  const work = mkdtempSync(join(tmpdir(), 'pillion-update-'));
+  const build = join(work, 'build');
+  const published = join(work, 'site');
+  mkdirSync(build);
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) copyFileSync(join(dir, f), join(build, f));
+  const first = writeSite(build, published).version;
+  const { server, url } = await serve({ dir: published, port: 0, quiet: true, base });
+  const own = await run.browser.newContext(phone);
+  try {
+    const g = await openGame(own, `${url}?scene=MainMenu`);
+    await g.scene('MainMenu', 30);
+    await g.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    // Something kept in the browser's storage: a settings toggle, tapped.
+    await g.tap('setting');
+    await g.tap('ToggleTilt');
+    await g.until('the toggle stored', (st) => !st.saving && st.saves > 0 &&
+                  st.drawn.some((d) => d.text === 'TILT STEERING: ON'), 20);
+    await g.page.reload();
+    await g.scene('MainMenu', 30);
+    assert.equal((await g.state()).build, first);
+    assert.ok(await g.page.evaluate(() => Boolean(navigator.serviceWorker.controller)));
+
+    // The next build is published; the page in the player's hand goes on with the first.
+    appendFileSync(join(build, 'index.js'), '\n// the next build\n');
+    const second = writeSite(build, published).version;
+    assert.notEqual(second, first);
+    const before = g.lines.length;
+    await g.page.reload();
+    await g.scene('MainMenu', 30);
+    assert.equal((await g.state()).build, first);
+    const end = Date.now() + 60000;
+    while (!g.lines.slice(before).some((l) => /a new version is ready/.test(l))) {
+      assert.ok(Date.now() < end, `the next build was never fetched: ${g.lines.slice(before).join(' / ')}`);
+      await new Promise((ok) => setTimeout(ok, 200));
+    }
+    // The next start is the next build, every file of it.
+    await g.page.reload();
+    await g.until('the next build', (st) => st.build === second && st.scene === 'MainMenu', 60);
+    assert.ok(g.saw(/starting the new version/));
+    const seen = await g.page.evaluate(async () => ({
+      caches: await caches.keys(),
+      script: (await (await fetch('index.js')).text()).endsWith('// the next build\n'),
+      page: (await (await fetch('./')).text()).includes(document.querySelector('meta[name="pillion-build"]').content),
+    }));
+    assert.equal(seen.caches.length, 1);
+    assert.ok(seen.caches[0].endsWith(second), seen.caches.join(', '));
+    assert.ok(seen.script && seen.page);
+    assert.equal(await g.read('tiltSteering', 0), 1);
+  } finally {
+    await own.close();
+    await new Promise((ok) => server.close(ok));
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+test('every way the game can fail shows the player what happened and what to try', async () => {
+  const outOfMemory = 'WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance';
+  const cases = [
+    { what: 'no WebGL 2', message: /needs WebGL 2/,
+      init: () => {
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+        };
+      } },
+    { what: 'the game script never comes', message: /could not be downloaded/,
+      route: ['**/index.js', (r) => r.abort()] },
+    { what: 'the module never comes', message: /could not be downloaded/,
+      route: ['**/index.wasm', (r) => r.abort()] },
+    { what: 'the data file is missing', message: /could not be downloaded/,
+      route: ['**/index.data', (r) => r.fulfill({ status: 404, body: 'not found' })] },
+    { what: 'a module the browser cannot compile', message: /could not start in this browser/,
+      route: ['**/index.wasm', (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: 'not a module' })] },
+    { what: 'no memory for the module', message: /ran out of memory/,
+      init: (text) => {
+        const refuse = () => Promise.reject(new RangeError(text));
+        WebAssembly.instantiate = refuse;
+        WebAssembly.instantiateStreaming = refuse;
+      }, arg: outOfMemory },
+    { what: 'memory that cannot grow while playing', message: /ran out of memory/,
+      after: async (g) => {
+        await g.scene('Splash', 30);
+        await g.page.evaluate(() => {
+          WebAssembly.Memory.prototype.grow = () => { throw new RangeError('WebAssembly.Memory.grow(): Maximum memory size exceeded'); };
+          setTimeout(() => Module._malloc(1 << 29));
+        });
+      } },
+    { what: 'an error in the running game', message: /stopped because of an error/,
+      after: async (g) => {
+        await g.scene('Splash', 30);
+        await g.page.evaluate(() => setTimeout(() => { Module.pillionPage.tick = () => { throw new Error('a fault'); }; }));
+      } },
+  ];
+  for (const c of cases) {
+    const own = await run.browser.newContext({ ...phone, serviceWorkers: 'block' });
+    try {
+      if (c.init) await own.addInitScript(c.init, c.arg);
+      if (c.route) await own.route(...c.route);
+      const g = await openGame(own, run.url);
+      if (c.after) await c.after(g);
+      await g.page.waitForSelector('#message.shown', { timeout: 60000 }).catch(() => {
+        throw new Error(`${c.what}: no message; the page said ${g.lines.slice(-6).join(' / ')}`);
+      });
+      const text = await g.page.textContent('#message');
+      assert.match(text, c.message, `${c.what}: ${text}`);
+      // One or two sentences, and what to try.
+      assert.ok(text.length < 200 && /reload|try|update|check/i.test(text), `${c.what}: ${text}`);
+      assert.ok(await g.page.isVisible('#message'), c.what);
+    } finally {
+      await own.close();
+    }
+  }
+});
+
+test('tilt steering: off at first, asked for on first use, and it steers through the steering controls', async () => {
+  const own = await run.browser.newContext({ ...phone, serviceWorkers: 'block' });
+  // As on a phone whose browser asks the player first: the question may come only just after
+  // a tap (the script driving the page counts as a gesture, so the taps are kept here).
+  await own.addInitScript(() => {
+    window.pillionAsked = 0;
+    let tapped = -1e9;
+    for (const kind of ['touchend', 'click'])
+      window.addEventListener(kind, (e) => { if (e.isTrusted) tapped = performance.now(); }, true);
+    DeviceOrientationEvent.requestPermission = () => {
+      window.pillionAsked++;
+      return performance.now() - tapped < 1000 ? Promise.resolve('granted')
+        : Promise.reject(new DOMException('not from a tap', 'NotAllowedError'));
+    };
+  });
+  try {
+    let g = await openGame(own, `${run.url}?scene=MainMenu`);
+    let s = await g.scene('MainMenu', 30);
+    assert.equal(s.tiltSteering, false);
+    assert.equal(s.tiltListening, false);
+    await g.tap('setting');
+    await g.tap('ToggleTilt');
+    s = await g.until('tilt steering on', (st) => st.tiltListening, 20);
+    assert.equal(s.tiltSteering, true);
+    assert.equal(await g.read('tiltSteering', 0), 1);
+    assert.ok(await g.page.evaluate(() => window.pillionAsked) >= 1);
+    await g.until('the toggle stored', (st) => !st.saving && st.saves > 0, 20);
+    await g.page.close();
+
+    // A level, started afresh: tilt steering is on from the launch, and the sensor is asked
+    // for again at the player's first tap.
+    g = await openGame(own, `${run.url}?scene=StuntMode`);
+    await g.scene('StuntMode', 30);
+    await g.holdClock();
+    s = await g.advance(10);
+    assert.equal(s.tiltSteering, true);
+    assert.equal(s.tiltListening, false);
+    const fingers = await new Fingers(g.page).open();
+    const throttle = s.ui.find((u) => u.name === 'Accelerate');
+    await fingers.tap(throttle);
+    s = await g.until('the sensor allowed', (st) => st.tiltListening, 20);
+
+    const angle = await g.page.evaluate(() => screen.orientation.angle);
+    /// A reading of a phone turned like a wheel by `degrees` (right positive).
+    const turned = (degrees) => (angle === 90 ? { beta: degrees, gamma: 0 } : angle === 270
+      ? { beta: -degrees, gamma: 0 } : angle === 180 ? { beta: 0, gamma: -degrees } : { beta: 0, gamma: degrees });
+    const tilt = (degrees) => g.page.evaluate((o) => window.dispatchEvent(
+      new DeviceOrientationEvent('deviceorientation', { alpha: 0, ...o })), turned(degrees));
+    const held = (st) => st.ui.filter((u) => u.held).map((u) => u.name).sort();
+    const turn = (a, b) => ((b - a + 540) % 360) - 180;
+
+    await fingers.press(throttle);
+    s = await g.advance(50);
+    const level = s.player.heading;
+    assert.deepEqual(held(s), ['Accelerate']);
+    await tilt(25);
+    s = await g.advance(40);
+    assert.deepEqual(held(s), ['Accelerate', 'Right']);
+    const right = turn(level, s.player.heading);
+    await tilt(-25);
+    s = await g.advance(1);
+    const atLeft = s.player.heading;
+    s = await g.advance(60);
+    assert.deepEqual(held(s), ['Accelerate', 'Left']);
+    const left = turn(atLeft, s.player.heading);
+    assert.ok(Math.abs(right) > 5 && Math.abs(left) > 5 && Math.sign(right) !== Math.sign(left),
+              `turned ${right.toFixed(1)} then ${left.toFixed(1)} degrees`);
+    // Level again: the thumb alone.
+    await tilt(2);
+    s = await g.advance(5);
+    assert.deepEqual(held(s), ['Accelerate']);
+    await fingers.close();
+  } finally {
+    await own.close();
+  }
+});
+
 // The quickest career level with a passenger (LEVEL 2: about a minute of game time, the
 // phone call's cut-scene included); the one level quicker than it has no passenger, no call
-// and no turn. Game time runs with the real clock, so this test lasts as long as the ride.
-test('a whole career level by touch: phone call, two thumbs, the complete panel, progress kept', async () => {
+// and no turn. The rider looks at the screen every second game frame (25 times a second of
+// game time, quicker than a person reacts) and the game runs those frames whatever the
+// wall clock says: a slow machine makes the test take longer, never ride differently.
+test('a whole career level by touch: phone call, two thumbs, the complete panel, a buzz, progress kept', async () => {
   await context.close();  // the other tab would share the machine's time with this ride
   const phoneContext = await run.browser.newContext(phone);
+  // The vibrations the game asks the phone for, noted.
+  await phoneContext.addInitScript(() => {
+    window.pillionBuzzes = [];
+    navigator.vibrate = (ms) => {
+      window.pillionBuzzes.push(ms);
+      return true;
+    };
+  });
   const g = await openGame(phoneContext, run.url);
   await toCareerLevels(g);
   const rewardButton = (st) => st.ui.find((u) => u.op === 'rewardunlock' && u.interactable);
@@ -277,14 +618,15 @@ test('a whole career level by touch: phone call, two thumbs, the complete panel,
 
   const fingers = await new Fingers(g.page).open();
   const rider = new TouchRider(fingers, 'career');
-  const first = await g.state();
+  await g.holdClock();
+  const first = await g.advance(1);
   let bothThumbs = 0;  // frames drawn with the throttle and a steering control pressed at once
-  const end = Date.now() + 240 * 1000;
   for (;;) {
-    s = await g.frameState();
+    s = await g.advance(2);
     if (s.drawn.some((d) => d.name === 'LevelComplete')) break;
     assert.ok(!s.drawn.some((d) => d.name === 'LevelFailed'), 'the level failed');
-    assert.ok(Date.now() < end, `the ride did not end; last taps ${rider.taps.join(' ')}, ` +
+    // Twice the level's time on its clock: the rider never got there.
+    assert.ok(s.time - first.time < 240, `the ride did not end; last taps ${rider.taps.join(' ')}, ` +
               `screen ${JSON.stringify(s.drawn.filter((d) => d.text || d.icon))}`);
     if (s.ad) {
       // A full-screen ad lets go of every control; the rider taps it away first.
@@ -303,6 +645,8 @@ test('a whole career level by touch: phone call, two thumbs, the complete panel,
   assert.ok(bothThumbs > 0, 'never throttle and steering at once');
   const d = Math.hypot(s.player.x - first.player.x, s.player.z - first.player.z);
   assert.ok(d > 50, `the bike moved ${d.toFixed(1)} m`);
+  // The finish buzzed the phone (vibration is on unless turned off in the settings).
+  assert.ok((await g.page.evaluate(() => window.pillionBuzzes)).includes(80));
 
   // The complete panel's NEXT goes on to the level selection with the next level open.
   await g.closeAd();
