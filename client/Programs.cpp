@@ -47,15 +47,15 @@ std::string glText(GLenum name) {
 }  // namespace
 
 Programs::Programs(ProgramStore store) : store_(std::move(store)) {
-#ifndef __EMSCRIPTEN__  // WebGL hands out no program binaries
     GLint formats = 0;
+#ifndef __EMSCRIPTEN__  // WebGL hands out no program binaries
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+#endif
     binaries_ = formats > 0 && !store_.folder().empty();
     if (binaries_)
         driver_ = glText(GL_VENDOR) + "\n" + glText(GL_RENDERER) + "\n" + glText(GL_VERSION) +
                   "\n" + glText(GL_SHADING_LANGUAGE_VERSION) + "\nprocessors " +
                   std::to_string(processorsAvailable());
-#endif
 }
 
 GLuint Programs::link(const char* vertexSource, const char* fragmentSource, std::string* error) {
