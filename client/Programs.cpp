@@ -46,7 +46,8 @@ std::string glText(GLenum name) {
 
 }  // namespace
 
-Programs::Programs(ProgramStore store) : store_(std::move(store)) {
+Programs::Programs(ProgramStore store, std::function<void(std::string_view)> warn)
+    : store_(std::move(store)), warn_(std::move(warn)) {
     GLint formats = 0;
 #ifndef __EMSCRIPTEN__  // WebGL hands out no program binaries
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
@@ -63,7 +64,10 @@ GLuint Programs::link(const char* vertexSource, const char* fragmentSource, std:
 #ifndef __EMSCRIPTEN__
     if (binaries_) {
         key = ProgramStore::keyOf(driver_, vertexSource, fragmentSource);
-        if (std::optional<ProgramBinary> kept = store_.find(key)) {
+        std::string refusal;
+        std::optional<ProgramBinary> kept = store_.find(key, &refusal);
+        if (!refusal.empty() && warn_) warn_(refusal + "; compiling it afresh");
+        if (kept) {
             GLuint p = glCreateProgram();
             glProgramBinary(p, GLenum(kept->format), kept->bytes.data(),
                             GLsizei(kept->bytes.size()));

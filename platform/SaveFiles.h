@@ -25,6 +25,8 @@ private:
 };
 
 std::string errnoMessage(int error);
+/// "it is a named pipe, not a regular file": what a file of this `st_mode` is instead.
+std::string notRegular(unsigned mode);
 std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix);
 
 enum class ReadStatus {
@@ -33,6 +35,8 @@ enum class ReadStatus {
     TooLarge,  // bigger than the limit: not a file this game wrote
     Failed,    // there is a file, but it cannot be read (`problem` says why)
 };
+/// Reads a whole regular file. Anything else in its place (a folder, a named pipe, a
+/// device) is Failed with `problem` naming its kind, and never waits for a writer.
 ReadStatus readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* content,
                          std::string* problem);
 

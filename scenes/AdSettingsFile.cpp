@@ -1,10 +1,6 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
-#include <cstring>
 
+#include "platform/SaveFiles.h"
 #include "scenes/Scenes.h"
 
 namespace scenes {
@@ -82,24 +78,19 @@ bool loadAdSettings(const std::string& path, AdSettings* settings, std::string* 
         if (problem) *problem = "ad settings " + path + ": " + why;
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed(std::strerror(errno));
-    std::string text;
-    std::array<char, 4096> chunk{};
-    int error = 0;
-    for (;;) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) error = errno;
-        if (count <= 0) break;
-        text.append(chunk.data(), std::size_t(count));
-        if (text.size() > kMaxSettingsFileSize) break;
+    namespace files = engine::savefiles;
+    std::string text, why;
+    switch (files::readWholeFile(path, kMaxSettingsFileSize, &text, &why)) {
+        case files::ReadStatus::Read:
+            break;
+        case files::ReadStatus::Missing:
+            return failed(files::errnoMessage(ENOENT));
+        case files::ReadStatus::TooLarge:
+            return failed("larger than " + std::to_string(kMaxSettingsFileSize / 1024) +
+                          " KiB, so not a settings file");
+        case files::ReadStatus::Failed:
+            return failed(why);
     }
-    ::close(fd);
-    if (error != 0) return failed(std::strerror(error));
-    if (text.size() > kMaxSettingsFileSize)
-        return failed("larger than " + std::to_string(kMaxSettingsFileSize / 1024) +
-                      " KiB, so not a settings file");
     std::string lineError;
     if (!parseAdSettings(text, settings, &lineError)) return failed(lineError);
     return true;

@@ -36,8 +36,8 @@ awk 'BEGIN { printf "Banner_adUnitId = "; for (i = 0; i < 3000; i++) printf "SEC
 mkdir -p "$work/unreadable/progress.store"
 
 check "scenario on a folder" "is a folder" "1 passed" "$pillion" scenario "$work/a-folder"
-check "ad settings a folder" "Is a directory" "" "$pillion" demo --data-dir "$work/s1" --ads-settings "$work/a-folder"
-check "ad settings endless" "larger than" "" "$pillion" demo --data-dir "$work/s2" --ads-settings /dev/urandom
+check "ad settings a folder" "it is a folder, not a regular file" "" "$pillion" demo --data-dir "$work/s1" --ads-settings "$work/a-folder"
+check "ad settings endless" "it is a character device, not a regular file" "" "$pillion" demo --data-dir "$work/s2" --ads-settings /dev/urandom
 check "ad settings missing" "No such file" "" "$pillion" demo --data-dir "$work/s3" --ads-settings "$work/none.txt"
 check "settings name with a blank" "line 1" "SECRET" "$pillion" demo --data-dir "$work/s4" --ads-settings "$work/spaced.txt"
 check "settings line without =" "line 1" "SECRET" "$pillion" demo --data-dir "$work/s5" --ads-settings "$work/no-equals.txt"
@@ -58,6 +58,20 @@ check "autoplay on a full disk" "cannot save" "18 of 18" \
   sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' autoplay --data-dir '$work/full'"
 check "demo on a full disk" "progress could not be saved" "" \
   sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' demo --data-dir '$work/full2'"
+
+# A named pipe, a device or a folder in a file's place: refused at once (a timeout guards a
+# hang), naming the file and what it is.
+for file in progress.store progress.store.bak; do
+  mkdir -p "$work/pipe-$file" && mkfifo "$work/pipe-$file/$file"
+  check "save file $file a named pipe" "cannot read the save file $work/pipe-$file/$file: it is a named pipe" "" \
+    timeout -k 5 60 "$pillion" demo --data-dir "$work/pipe-$file"
+  [ -p "$work/pipe-$file/$file" ] || { echo "FAIL the named pipe $file was replaced"; failures=$((failures + 1)); }
+done
+mkfifo "$work/settings-pipe"
+check "ad settings a named pipe" "ad settings $work/settings-pipe: it is a named pipe" "" \
+  timeout -k 5 60 "$pillion" demo --data-dir "$work/s9" --ads-settings "$work/settings-pipe"
+awk 'BEGIN { for (i = 0; i < 7000; i++) print "# a comment line to make the file large" }' > "$work/large.txt"
+check "ad settings too large" "larger than 64 KiB" "" "$pillion" demo --data-dir "$work/s10" --ads-settings "$work/large.txt"
 
 [ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
 rm -rf "$work"
