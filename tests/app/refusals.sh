@@ -73,6 +73,27 @@ check "ad settings a named pipe" "ad settings $work/settings-pipe: it is a named
 awk 'BEGIN { for (i = 0; i < 7000; i++) print "# a comment line to make the file large" }' > "$work/large.txt"
 check "ad settings too large" "larger than 64 KiB" "" "$pillion" demo --data-dir "$work/s10" --ads-settings "$work/large.txt"
 
+# Settings values: refused with the file and line, never the value.
+printf 'Banner_adUnitId = SECRET-KEY-1\nBanner_adUnitId = SECRET-KEY-2\n' > "$work/repeated.txt"
+printf 'Ads_SDKKey =\nMrec_adUnitId =\n' > "$work/empty-id.txt"
+printf 'Banner_adUnitId = SECRET\033]0;title\007\n' > "$work/control.txt"
+printf 'Banner_adUnitId = SECRET\177\n' > "$work/delete.txt"
+awk 'BEGIN { printf "Rewarded_adUnitId = "; for (i = 0; i < 30; i++) printf "SECRET-KEY"; print "" }' > "$work/long-id.txt"
+check "settings name repeated" "line 2: Banner_adUnitId is set a second time" "SECRET" \
+  "$pillion" demo --data-dir "$work/s11" --ads-settings "$work/repeated.txt"
+check "settings ad unit empty" "line 2: Mrec_adUnitId is empty" "" \
+  "$pillion" demo --data-dir "$work/s12" --ads-settings "$work/empty-id.txt"
+check "settings control character" "line 1: the line holds a control character" "SECRET" \
+  "$pillion" demo --data-dir "$work/s13" --ads-settings "$work/control.txt"
+check "settings delete character" "line 1: the line holds a control character" "SECRET" \
+  "$pillion" demo --data-dir "$work/s14" --ads-settings "$work/delete.txt"
+check "settings id too long" "line 1: Rewarded_adUnitId is longer than 256 characters" "SECRET" \
+  "$pillion" demo --data-dir "$work/s15" --ads-settings "$work/long-id.txt"
+for file in repeated empty-id control delete long-id; do
+  "$pillion" demo --data-dir "$work/s16" --ads-settings "$work/$file.txt" > /dev/null 2>&1
+  [ $? -eq 1 ] || { echo "FAIL settings $file: exit status not 1"; failures=$((failures + 1)); }
+done
+
 [ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
 rm -rf "$work"
 echo "$failures failed"
