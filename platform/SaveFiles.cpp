@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -85,6 +86,16 @@ ReadStatus readWholeFile(const fs::path& file, std::size_t limit, std::string* c
             return ReadStatus::TooLarge;
         }
     }
+}
+
+fs::path makeTemporaryFolder(std::string_view prefix, std::string* problem) {
+    const char* variable = std::getenv("TMPDIR");
+    const fs::path base = variable && fs::path(variable).is_absolute() ? variable : "/tmp";
+    std::string pattern = (base / prefix).string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) return pattern;
+    *problem =
+        "cannot make a private temporary folder in " + base.string() + ": " + errnoMessage(errno);
+    return {};
 }
 
 namespace {

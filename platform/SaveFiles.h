@@ -40,6 +40,12 @@ enum class ReadStatus {
 ReadStatus readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* content,
                          std::string* problem);
 
+/// A new folder only this user can use, under $TMPDIR (when it names a folder by an
+/// absolute path) or /tmp, named `prefix` and six random characters. Empty, with `problem`,
+/// when none can be made: there is no fixed name to fall back to, which anyone could have
+/// made before, or linked elsewhere.
+std::filesystem::path makeTemporaryFolder(std::string_view prefix, std::string* problem);
+
 /// Replaces `target` with `content` so that a crash at any point leaves the old file or the
 /// new one, never a mix: a fresh temporary file (never one that was there, never through a
 /// link), flushed, renamed over the target, and the folder flushed. With `previous`, the

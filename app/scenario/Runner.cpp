@@ -1,7 +1,5 @@
 #include "app/scenario/Runner.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <functional>
 #include <map>
@@ -14,6 +12,7 @@
 #include "app/scenario/AdNetworkCommands.h"
 #include "app/scenario/Properties.h"
 #include "platform/PlayerInput.h"
+#include "platform/SaveFiles.h"
 #include "scenes/Scenes.h"
 
 namespace app::scenario {
@@ -30,10 +29,12 @@ constexpr int64_t kMaxFramesPerCommand = 10'000'000;
 
 Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
     : name_(std::move(name)), options_(options), traceOut_(traceOut) {
-    char tmpl[] = "/tmp/pillion-scenario-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    folder_ = dir ? dir : std::filesystem::temp_directory_path() / "pillion-scenario";
-    openStore();
+    std::string problem;
+    folder_ = savefiles::makeTemporaryFolder("pillion-scenario", &problem);
+    if (folder_.empty())
+        p_.fail(problem);
+    else
+        openStore();
     world_ = std::make_unique<World>();
     targets_ = std::make_unique<Targets>(*world_, types_, p_);
     setUpGameWorld(*world_, store_.get(), online_, adSettings_, services_);
@@ -53,7 +54,7 @@ Runner::~Runner() {
     services_ = {};
     store_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
 }
 
 ScenarioResult Runner::run(const std::string& text) {

@@ -94,6 +94,25 @@ for file in repeated empty-id control delete long-id; do
   [ $? -eq 1 ] || { echo "FAIL settings $file: exit status not 1"; failures=$((failures + 1)); }
 done
 
+# No private temporary folder: the command fails and says so; nothing falls back to a fixed
+# folder or to the player's own save folder.
+printf 'store int coins 1\nexpect store coins 1\n' > "$work/tiny.scn"
+check "scenario without a temporary folder" "cannot make a private temporary folder in $work/no-tmp" "1 passed" \
+  env TMPDIR="$work/no-tmp" "$pillion" scenario "$work/tiny.scn"
+check "layout without a temporary folder" "cannot make a private temporary folder" "" \
+  env TMPDIR="$work/no-tmp" XDG_DATA_HOME="$work/player" PILLION_DATA_DIR= \
+  "$pillion" layout --scene MainMenu --size 844x390
+[ ! -e "$work/player" ] || { echo "FAIL layout opened the player's save folder"; failures=$((failures + 1)); }
+if [ "$(id -u)" -ne 0 ]; then  # root writes anywhere: the folder cannot be made unusable there
+  mkdir -p "$work/locked-tmp" "$work/victim"
+  ln -s "$work/victim" "$work/locked-tmp/pillion-scenario"
+  chmod 555 "$work/locked-tmp"
+  check "scenario with a planted temporary link" "cannot make a private temporary folder" "1 passed" \
+    env TMPDIR="$work/locked-tmp" "$pillion" scenario "$work/tiny.scn"
+  chmod 755 "$work/locked-tmp"
+  [ -z "$(ls -A "$work/victim")" ] || { echo "FAIL wrote through the planted link"; failures=$((failures + 1)); }
+fi
+
 [ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
 rm -rf "$work"
 echo "$failures failed"
