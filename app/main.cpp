@@ -20,17 +20,45 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
+constexpr const char* kPlayUsage =
+    "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
+    "[--frames N --screenshot F.ppm] [--fps] [--ride] [--record FILE]\n";
+constexpr const char* kDemoUsage = "usage: pillion demo [--data-dir DIR] [--ads-settings FILE]\n";
+constexpr const char* kAutoplayUsage =
+    "usage: pillion autoplay [--data-dir DIR] [--record DIR] [--only career-1,stunt-3,...] "
+    "[--lag MS]\n";
+
 int usage() {
-    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-                 "[--frames N --screenshot F.ppm] [--fps] [--ride]\n"
-                 "       pillion scenario [--trace] FILE...\n"
-                 "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS]\n"
-                 "       pillion play --record FILE [...]\n"
-                 "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
-                 "       pillion soak [--minutes M] [--seed S]\n";
+    std::cerr << kPlayUsage << "       pillion scenario [--trace] FILE...\n"
+              << "       pillion demo [--data-dir DIR] [--ads-settings FILE]\n"
+              << "       pillion autoplay [--data-dir DIR] [--record DIR] "
+                 "[--only career-1,stunt-3,...] [--lag MS]\n"
+              << "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
+              << "       pillion soak [--minutes M] [--seed S]\n";
     return 2;
 }
+
+int usageOf(const std::string& command) {
+    std::cerr << (command == "demo"       ? kDemoUsage
+                  : command == "autoplay" ? kAutoplayUsage
+                                          : kPlayUsage);
+    return 2;
+}
+
+/// The flags of `play`, `demo` and `autoplay`, and which of them each one uses.
+struct Flag {
+    const char* name;
+    bool value;       // takes a value
+    bool window;      // only a window uses it
+    bool inAutoplay;  // autoplay uses it
+};
+constexpr Flag kFlags[] = {
+    {"--data-dir", true, false, true},   {"--ads-settings", true, false, false},
+    {"--scene", true, true, false},      {"--frames", true, true, false},
+    {"--screenshot", true, true, false}, {"--record", true, true, true},
+    {"--fps", false, true, false},       {"--ride", false, true, false},
+    {"--only", true, false, true},       {"--lag", true, false, true},
+};
 
 }  // namespace
 
@@ -64,12 +92,25 @@ int main(int argc, char** argv) {
         return app::runSoak(options, std::cout, std::cerr);
     }
     if (command == "play" || command == "demo" || command == "autoplay") {
+        const bool autoplay = command == "autoplay";
+        // Without a display `play` is the headless ride of `demo`.
+        const bool window = command == "play" && app::canPlayInWindow();
         app::DemoOptions options;
         // A person's reaction time is a fraction of a second; seconds of it would not ride.
         constexpr int kMaxLagMs = 2000;
         int lagMs = 0;
+        std::string needsWindow;  // the first window-only flag given where there is none
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
+            const Flag* known = nullptr;
+            for (const Flag& f : kFlags)
+                if (flag == f.name) known = &f;
+            if (!known) return usageOf(command);
+            if (autoplay ? !known->inAutoplay
+                         : (flag == "--only" || flag == "--lag" ||
+                            (command == "demo" && flag == "--record")))
+                return usageOf(command);
+            if (!autoplay && known->window && !window && needsWindow.empty()) needsWindow = flag;
             if (flag == "--fps") {
                 options.reportFps = true;
                 continue;
@@ -78,11 +119,6 @@ int main(int argc, char** argv) {
                 options.ride = true;
                 continue;
             }
-            if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
-                flag != "--screenshot" && flag != "--scene" &&
-                (flag != "--record" || command == "demo") &&
-                ((flag != "--only" && flag != "--lag") || command != "autoplay"))
-                return usage();
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
             const std::string& value = args[++i];
             // An empty name would quietly mean "the default" (the real save folder, say).
@@ -112,22 +148,23 @@ int main(int argc, char** argv) {
                 options.firstScene = value;
             }
         }
-        if (command == "play" && app::canPlayInWindow())
+        if (!needsWindow.empty())
+            return refuse(needsWindow + " needs a window, and " +
+                          (command == "demo" ? "demo rides headless" : "there is no display here"));
+        if (window) {
+            // Refused before the window opens: a scene not in the build would only show an
+            // empty game.
+            std::string problem;
+            if (!app::sceneInBuild(options.firstScene, &problem)) return refuse(problem);
             return app::playInWindow(options, std::cout, std::cerr);
-        if (!options.screenshot.empty()) {
-            std::cerr << "pillion: no window here, so no screenshot\n";
-            return 1;
         }
-        if (command == "autoplay") {
-            app::AutoplayOptions autoplay;
-            if (!options.record.empty()) autoplay.recordDir = options.record;
-            autoplay.only = options.only;
-            autoplay.lagMs = lagMs;
-            return app::runAutoplay(autoplay, std::cout, std::cerr);
-        }
-        if (!options.record.empty()) {
-            std::cerr << "pillion: no window here, so no session to record\n";
-            return 1;
+        if (autoplay) {
+            app::AutoplayOptions rides;
+            if (!options.record.empty()) rides.recordDir = options.record;
+            rides.dataDir = options.dataDir;
+            rides.only = options.only;
+            rides.lagMs = lagMs;
+            return app::runAutoplay(rides, std::cout, std::cerr);
         }
         return app::runDemo(options, std::cout, std::cerr);
     }

@@ -27,10 +27,15 @@ constexpr int64_t kMaxFramesPerCommand = 10'000'000;
 
 }  // namespace
 
-Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
+Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut,
+               const std::filesystem::path& saveFolder)
     : name_(std::move(name)), options_(options), traceOut_(traceOut) {
     std::string problem;
-    folder_ = savefiles::makeTemporaryFolder("pillion-scenario", &problem);
+    folder_ = saveFolder;
+    if (folder_.empty()) {
+        folder_ = savefiles::makeTemporaryFolder("pillion-scenario", &problem);
+        ownFolder_ = !folder_.empty();
+    }
     if (folder_.empty())
         p_.fail(problem);
     else
@@ -54,7 +59,7 @@ Runner::~Runner() {
     services_ = {};
     store_.reset();
     std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    if (ownFolder_) std::filesystem::remove_all(folder_, ec);
 }
 
 ScenarioResult Runner::run(const std::string& text) {

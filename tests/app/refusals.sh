@@ -113,6 +113,31 @@ if [ "$(id -u)" -ne 0 ]; then  # root writes anywhere: the folder cannot be made
   [ -z "$(ls -A "$work/victim")" ] || { echo "FAIL wrote through the planted link"; failures=$((failures + 1)); }
 fi
 
+# Each subcommand takes only the flags it uses: the others are refused with its usage line
+# and exit status 2; the window's flags where there is no window say they need one.
+check_exit() {
+  want="$1"
+  shift
+  check "$@"
+  [ "$status" -eq "$want" ] || { echo "FAIL $1: exit status $status, not $want"; failures=$((failures + 1)); }
+}
+for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--ads-settings $work/none.txt" "--screenshot x.ppm"; do
+  # shellcheck disable=SC2086
+  check_exit 2 "autoplay $flag" "usage: pillion autoplay" "" "$pillion" autoplay --only career-0 $flag
+done
+for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride"; do
+  # shellcheck disable=SC2086
+  check_exit 2 "demo $flag" "${flag%% *} needs a window" "" "$pillion" demo --data-dir "$work/s17" $flag
+  # shellcheck disable=SC2086
+  check_exit 2 "headless play $flag" "${flag%% *} needs a window" "" \
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$pillion" play --data-dir "$work/s17" $flag
+done
+check_exit 2 "demo --only" "usage: pillion demo" "" "$pillion" demo --only career-0
+check_exit 2 "window with an unknown scene" "no scene named Bogus in the build" "" \
+  env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$pillion" play --data-dir "$work/s18" --scene Bogus
+check "autoplay reads its data dir" "cannot read the save file $work/unreadable/progress.store" "" \
+  "$pillion" autoplay --data-dir "$work/unreadable" --only career-0
+
 [ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
 rm -rf "$work"
 echo "$failures failed"
