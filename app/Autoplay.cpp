@@ -246,8 +246,14 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     for (const Mode& mode : kModes)
         for (int level = 0; level < kLevelsPerMode; ++level)
             known.insert(std::string(mode.name) + "-" + std::to_string(level));
-    for (const std::string& name : wanted)
+    for (const std::string& name : wanted) {
+        if (name.empty())
+            return err << "pillion: --only has an empty level name (a comma too many?); the "
+                          "levels are career-0 to career-5, stunt-0 to stunt-5 and race-0 to "
+                          "race-5\n",
+                   2;
         if (!known.count(name)) return err << "pillion: no level called " << name << "\n", 2;
+    }
     size_t asked = wanted.empty() ? known.size() : wanted.size();
 
     auto begin = std::chrono::steady_clock::now();

@@ -238,7 +238,10 @@ int runLayout(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else if (args[i] == "--size" && i + 1 < args.size()) {
             screen = ui::Screen::parse(args[++i]);
             if (!screen) {
-                err << "pillion: --size takes WxH or WxH@DENSITY, not '" << args[i] << "'\n";
+                err << "pillion: --size takes WxH or WxH@DENSITY (W " << ui::Screen::kMinWidth
+                    << " to " << ui::Screen::kMaxSide << ", H " << ui::Screen::kMinHeight << " to "
+                    << ui::Screen::kMaxSide << ", DENSITY " << ui::Screen::kMinDensity << " to "
+                    << ui::Screen::kMaxDensity << "), not '" << args[i] << "'\n";
                 return 2;
             }
         } else if (args[i] == "--all-panels") {

@@ -95,6 +95,9 @@ bool Runner::runLine(const std::string& line, int number, std::string& message) 
         writing->beginOperation();
         execute(tokens);
         if (store_.get() == writing) writing->endOperation();
+        // Progress the game could not keep fails the script here, naming why (a full disk),
+        // rather than later as a value the store does not hold.
+        if (!p_ && store_ && store_->hasUnsavedChanges()) p_.fail(store_->saveFailure());
     }
     if (p_) message = name_ + ":" + std::to_string(number) + ": " + p_.text();
     return !p_;

@@ -138,6 +138,26 @@ check_exit 2 "window with an unknown scene" "no scene named Bogus in the build" 
 check "autoplay reads its data dir" "cannot read the save file $work/unreadable/progress.store" "" \
   "$pillion" autoplay --data-dir "$work/unreadable" --only career-0
 
+# Errors that say what is wrong.
+check "scenario on a full disk" "cannot save" "1 passed" \
+  sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' scenario '$work/tiny.scn'"
+case "$output" in
+  *"File too large"*) ;;
+  *) echo "FAIL the full disk's error is not named: $output"; failures=$((failures + 1)) ;;
+esac
+ln -s "$work/nowhere" "$work/dangling"
+check "save folder a dangling link" "the save folder $work/dangling is a link to $work/nowhere, which does not exist" "File exists" \
+  "$pillion" demo --data-dir "$work/dangling"
+check_exit 2 "layout size out of range" "W 160 to 16384, H 120 to 16384, DENSITY 0.5 to 8" "" \
+  "$pillion" layout --scene MainMenu --size 100x100
+check_exit 2 "autoplay empty level name" "--only has an empty level name" "" \
+  "$pillion" autoplay --only career-0,,career-1
+last=$(sh -c "trap '' XFSZ; ulimit -f 0; exec '$pillion' demo --data-dir '$work/full3'" 2> /dev/null | tail -n 1)
+case "$last" in
+  *"could not be saved there"*) echo "ok   demo's last line on a full disk" ;;
+  *) echo "FAIL demo's last line on a full disk: $last"; failures=$((failures + 1)) ;;
+esac
+
 [ -d "$work/unreadable/progress.store" ] || { echo "FAIL the unreadable save file was replaced"; failures=$((failures + 1)); }
 rm -rf "$work"
 echo "$failures failed"
