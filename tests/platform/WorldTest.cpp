@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,18 @@ public:
         r.op("TakeFloat", &Recorder::TakeFloat);
         r.op("TakeBool", &Recorder::TakeBool);
         r.op("TakeText", &Recorder::TakeText);
+    }
+};
+
+/// Writes the store, as a binding of a button or slider would: `key<N>` = N.
+struct Writer final : public Behaviour {
+    PILLION_BEHAVIOUR(Writer)
+public:
+    void Save(int n) { world()->store().setInt("key" + std::to_string(n), n); }
+    void Nothing() {}
+    void reflect(Reflector& r) override {
+        r.op("Save", &Writer::Save);
+        r.op("Nothing", &Writer::Nothing);
     }
 };
 
@@ -593,6 +608,58 @@ TEST_F(WorldTest, ButtonRunsItsBindingsAndReportsAMissingTarget) {
     EXPECT_EQ(r.calls, 6);
     EXPECT_EQ(count("fault Button: Recorder has no operation Nope"), 1);
     EXPECT_EQ(count("fault Button: binding to Ping has no target"), 1);
+}
+
+TEST_F(WorldTest, OnePressOrSlideIsOneCommitHoweverManyBindingsWrite) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pillion-press-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string failure;
+    auto store = KeyValueStore::open(folder, {}, &failure);
+    ASSERT_NE(store, nullptr) << failure;
+    world.setServices({store.get(), nullptr, nullptr});
+    Writer& w = world.createObject("writer").add<Writer>();
+    const auto save = [&w](int n) { return Binding{w.serial(), "Save", {Arg(n)}}; };
+    const Binding nothing{w.serial(), "Nothing", {}};
+    struct Case {
+        const char* name;
+        bool slider;
+        std::vector<Binding> bindings;
+        uint64_t commits;
+    };
+    const Case cases[] = {
+        {"button, two writing bindings", false, {save(1), save(2)}, 1},
+        {"button, three bindings, two writing", false, {save(3), nothing, save(4)}, 1},
+        {"button, the same key written twice", false, {save(5), save(5)}, 1},
+        {"button, nothing written", false, {nothing, nothing}, 0},
+        {"slider, two writing bindings", true, {save(6), save(7)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject o = world.createObject(c.name);
+        const uint64_t before = store->commitCount();
+        if (c.slider) {
+            Slider& s = o.add<Slider>();
+            s.setRange(0, 10);
+            s.onValueChanged = c.bindings;
+            s.setValue(5);
+        } else {
+            Button& b = o.add<Button>();
+            b.onClick = c.bindings;
+            b.click();
+        }
+        EXPECT_EQ(store->commitCount(), before + c.commits);
+        // What a start after a crash right here reads: every key of the press, or none.
+        auto reader = KeyValueStore::open(folder, {}, &failure);
+        ASSERT_NE(reader, nullptr) << failure;
+        for (const Binding& b : c.bindings) {
+            if (b.op != "Save") continue;
+            EXPECT_TRUE(reader->hasKey("key" + std::to_string(std::get<int>(b.args[0]))));
+        }
+    }
+    world.setServices({});
+    store.reset();
+    std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------- transforms
