@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
         for (const std::string& a : args) {
             if (a == "--trace")
                 options.printTrace = true;
+            else if (a.rfind("--", 0) == 0)
+                return usage();  // a flag it does not take, not a script
             else
                 files.push_back(a);
         }

@@ -133,6 +133,7 @@ for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride"; do
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$pillion" play --data-dir "$work/s17" $flag
 done
 check_exit 2 "demo --only" "usage: pillion demo" "" "$pillion" demo --only career-0
+check_exit 2 "scenario --data-dir" "usage: pillion" "" "$pillion" scenario --data-dir "$work/s19" "$work/tiny.scn"
 check_exit 2 "window with an unknown scene" "no scene named Bogus in the build" "" \
   env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$pillion" play --data-dir "$work/s18" --scene Bogus
 check "autoplay reads its data dir" "cannot read the save file $work/unreadable/progress.store" "" \
