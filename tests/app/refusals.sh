@@ -118,8 +118,10 @@ fi
 check_exit() {
   want="$1"
   shift
+  before=$failures
   check "$@"
-  [ "$status" -eq "$want" ] || { echo "FAIL $1: exit status $status, not $want"; failures=$((failures + 1)); }
+  [ "$failures" -ne "$before" ] || [ "$status" -eq "$want" ] ||
+    { echo "FAIL $1: exit status $status, not $want"; failures=$((failures + 1)); }
 }
 for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--ads-settings $work/none.txt" "--screenshot x.ppm"; do
   # shellcheck disable=SC2086
@@ -135,7 +137,7 @@ done
 check_exit 2 "demo --only" "usage: pillion demo" "" "$pillion" demo --only career-0
 check_exit 2 "scenario --data-dir" "usage: pillion" "" "$pillion" scenario --data-dir "$work/s19" "$work/tiny.scn"
 check_exit 2 "window with an unknown scene" "no scene named Bogus in the build" "" \
-  env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$pillion" play --data-dir "$work/s18" --scene Bogus
+  timeout -k 5 60 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$pillion" play --data-dir "$work/s18" --scene Bogus
 check "autoplay reads its data dir" "cannot read the save file $work/unreadable/progress.store" "" \
   "$pillion" autoplay --data-dir "$work/unreadable" --only career-0
 
