@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlayerInput.h"
+
 namespace {
 
 using namespace engine;
@@ -84,11 +86,16 @@ public:
     }
 };
 
-/// Writes the store, as a binding of a button or slider would: `key<N>` = N.
+/// Writes the store, as a binding of a button or slider would: `key<N>` = N; and, with
+/// `onDown`, `key<onDown>` when a pointer goes down on its object.
 struct Writer final : public Behaviour {
     PILLION_BEHAVIOUR(Writer)
 public:
+    int onDown = 0;
     void Save(int n) { world()->store().setInt("key" + std::to_string(n), n); }
+    void onPointerDown() override {
+        if (onDown) Save(onDown);
+    }
     void Nothing() {}
     void reflect(Reflector& r) override {
         r.op("Save", &Writer::Save);
@@ -610,7 +617,7 @@ TEST_F(WorldTest, ButtonRunsItsBindingsAndReportsAMissingTarget) {
     EXPECT_EQ(count("fault Button: binding to Ping has no target"), 1);
 }
 
-TEST_F(WorldTest, OnePressOrSlideIsOneCommitHoweverManyBindingsWrite) {
+TEST_F(WorldTest, OnePressSlideOrPointerIsOneCommitHoweverManyBindingsWrite) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pillion-press-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -621,32 +628,38 @@ TEST_F(WorldTest, OnePressOrSlideIsOneCommitHoweverManyBindingsWrite) {
     Writer& w = world.createObject("writer").add<Writer>();
     const auto save = [&w](int n) { return Binding{w.serial(), "Save", {Arg(n)}}; };
     const Binding nothing{w.serial(), "Nothing", {}};
+    enum class Input { Press, Slide, Pointer };
     struct Case {
         const char* name;
-        bool slider;
-        std::vector<Binding> bindings;
+        Input input;
+        std::vector<Binding> bindings;  // a pointer: a writing behaviour on the object for each
         uint64_t commits;
     };
     const Case cases[] = {
-        {"button, two writing bindings", false, {save(1), save(2)}, 1},
-        {"button, three bindings, two writing", false, {save(3), nothing, save(4)}, 1},
-        {"button, the same key written twice", false, {save(5), save(5)}, 1},
-        {"button, nothing written", false, {nothing, nothing}, 0},
-        {"slider, two writing bindings", true, {save(6), save(7)}, 1},
+        {"button, two writing bindings", Input::Press, {save(1), save(2)}, 1},
+        {"button, three bindings, two writing", Input::Press, {save(3), nothing, save(4)}, 1},
+        {"button, the same key written twice", Input::Press, {save(5), save(5)}, 1},
+        {"button, nothing written", Input::Press, {nothing, nothing}, 0},
+        {"slider, two writing bindings", Input::Slide, {save(6), save(7)}, 1},
+        {"pointer down, two behaviours writing", Input::Pointer, {save(8), save(9)}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject o = world.createObject(c.name);
+        if (c.input == Input::Pointer)
+            for (const Binding& b : c.bindings) o.add<Writer>().onDown = std::get<int>(b.args[0]);
         const uint64_t before = store->commitCount();
-        if (c.slider) {
+        if (c.input == Input::Slide) {
             Slider& s = o.add<Slider>();
             s.setRange(0, 10);
             s.onValueChanged = c.bindings;
             s.setValue(5);
-        } else {
+        } else if (c.input == Input::Press) {
             Button& b = o.add<Button>();
             b.onClick = c.bindings;
             b.click();
+        } else {
+            pointerDown(world, o);
         }
         EXPECT_EQ(store->commitCount(), before + c.commits);
         // What a start after a crash right here reads: every key of the press, or none.
