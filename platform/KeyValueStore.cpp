@@ -155,6 +155,7 @@ bool KeyValueStore::load(std::string* failure) {
         } else {
             line += ", but could not save it back (" + rewriteProblem + ")";
             unsaved_ = true;
+            saveFailure_ = "cannot save " + file.string() + ": " + rewriteProblem;
         }
     } else if (backupStatus == ReadStatus::Missing) {
         line += "starting from defaults";

@@ -152,6 +152,18 @@ TEST_F(StoreCommitTest, AnUnreadableSaveFileIsNeverReplaced) {
     }
 }
 
+TEST_F(StoreCommitTest, ACopyRestoredButNotSavedBackSaysWhyItIsUnsaved) {
+    open()->setInt("coins", 1);
+    open()->setInt("coins", 2);  // the copy holds 1
+    writeBytes(file(), "torn");
+    fs::create_directories(file(".tmp") / "in the way");  // no temporary file can be made
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("coins"), 1);
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_TRUE(contains(store->saveFailure(), file(".tmp").string())) << store->saveFailure();
+}
+
 TEST_F(StoreCommitTest, TheTemporaryFileNeverFollowsALink) {
     auto store = open();
     store->setInt("coins", 1);
