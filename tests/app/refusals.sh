@@ -103,15 +103,27 @@ check "layout without a temporary folder" "cannot make a private temporary folde
   env TMPDIR="$work/no-tmp" XDG_DATA_HOME="$work/player" PILLION_DATA_DIR= \
   "$pillion" layout --scene MainMenu --size 844x390
 [ ! -e "$work/player" ] || { echo "FAIL layout opened the player's save folder"; failures=$((failures + 1)); }
-if [ "$(id -u)" -ne 0 ]; then  # root writes anywhere: the folder cannot be made unusable there
-  mkdir -p "$work/locked-tmp" "$work/victim"
+# A temporary folder where nothing can be made, holding a link planted where the runner once
+# fell back to: a read-only file system where this user may mount one, else a folder without
+# write permission (root writes there anyway: then the case is left out).
+mkdir -p "$work/locked-tmp" "$work/victim"
+locked=""
+if mount -t tmpfs -o size=1M tmpfs "$work/locked-tmp" 2> /dev/null; then
   ln -s "$work/victim" "$work/locked-tmp/pillion-scenario"
-  chmod 555 "$work/locked-tmp"
+  mount -o remount,ro "$work/locked-tmp" && locked=mount
+elif [ "$(id -u)" -ne 0 ]; then
+  ln -s "$work/victim" "$work/locked-tmp/pillion-scenario"
+  chmod 555 "$work/locked-tmp" && locked=chmod
+fi
+if [ -n "$locked" ]; then
   check "scenario with a planted temporary link" "cannot make a private temporary folder" "1 passed" \
     env TMPDIR="$work/locked-tmp" "$pillion" scenario "$work/tiny.scn"
-  chmod 755 "$work/locked-tmp"
   [ -z "$(ls -A "$work/victim")" ] || { echo "FAIL wrote through the planted link"; failures=$((failures + 1)); }
+else
+  echo "skip scenario with a planted temporary link (no folder can be made unwritable here)"
 fi
+[ "$locked" = mount ] && umount -l "$work/locked-tmp"
+[ "$locked" = chmod ] && chmod 755 "$work/locked-tmp"
 
 # Each subcommand takes only the flags it uses: the others are refused with its usage line
 # and exit status 2; the window's flags where there is no window say they need one.
