@@ -20,28 +20,34 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
-constexpr const char* kPlayUsage =
-    "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-    "[--frames N --screenshot F.ppm] [--fps] [--ride] [--record FILE]\n";
-constexpr const char* kDemoUsage = "usage: pillion demo [--data-dir DIR] [--ads-settings FILE]\n";
-constexpr const char* kAutoplayUsage =
-    "usage: pillion autoplay [--data-dir DIR] [--record DIR] [--only career-1,stunt-3,...] "
-    "[--lag MS]\n";
+/// Each subcommand's line of the usage, `play` (the default) first.
+struct Usage {
+    const char* command;
+    const char* line;
+};
+constexpr Usage kUsages[] = {
+    {"play",
+     "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--record FILE]"},
+    {"scenario", "pillion scenario [--trace] FILE..."},
+    {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
+    {"autoplay",
+     "pillion autoplay [--data-dir DIR] [--record DIR] [--only career-1,stunt-3,...] [--lag MS]"},
+    {"layout", "pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]"},
+    {"soak", "pillion soak [--minutes M] [--seed S]"},
+};
 
+/// Every line of the usage.
 int usage() {
-    std::cerr << kPlayUsage << "       pillion scenario [--trace] FILE...\n"
-              << "       pillion demo [--data-dir DIR] [--ads-settings FILE]\n"
-              << "       pillion autoplay [--data-dir DIR] [--record DIR] "
-                 "[--only career-1,stunt-3,...] [--lag MS]\n"
-              << "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
-              << "       pillion soak [--minutes M] [--seed S]\n";
+    for (const Usage& u : kUsages)
+        std::cerr << (&u == kUsages ? "usage: " : "       ") << u.line << "\n";
     return 2;
 }
 
+/// The usage line of `command`.
 int usageOf(const std::string& command) {
-    std::cerr << (command == "demo"       ? kDemoUsage
-                  : command == "autoplay" ? kAutoplayUsage
-                                          : kPlayUsage);
+    for (const Usage& u : kUsages)
+        if (command == u.command) std::cerr << "usage: " << u.line << "\n";
     return 2;
 }
 
@@ -113,12 +119,8 @@ int main(int argc, char** argv) {
                             (command == "demo" && flag == "--record")))
                 return usageOf(command);
             if (!autoplay && known->window && !window && needsWindow.empty()) needsWindow = flag;
-            if (flag == "--fps") {
-                options.reportFps = true;
-                continue;
-            }
-            if (flag == "--ride") {
-                options.ride = true;
+            if (!known->value) {
+                (flag == "--fps" ? options.reportFps : options.ride) = true;
                 continue;
             }
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
