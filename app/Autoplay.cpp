@@ -104,15 +104,21 @@ std::string fixed(double v, int digits) {
     return text;
 }
 
-/// The launch state of a ride: the level selected and open, as the level selection leaves it.
-std::vector<std::string> launchOf(const Mode& mode, int level) {
-    return {
-        "fps " + std::to_string(kFps),
-        "physics on",
-        std::string("store int ") + mode.selectedKey + " " + std::to_string(level),
-        std::string("store int ") + mode.unlockedKey + " " + std::to_string(level + 1),
-        std::string("start ") + mode.scene,
-    };
+/// The launch state of a ride: the level selected and open, as the level selection leaves it,
+/// over what the `kept` store holds (its every key, so that the recording starts from the
+/// same progress; a level opened further stays open).
+std::vector<std::string> launchOf(const Mode& mode, int level, const KeyValueStore* kept) {
+    std::vector<std::string> lines{"fps " + std::to_string(kFps), "physics on"};
+    int unlocked = level + 1;
+    if (kept) {
+        lines = launchLines(*kept, kFps, mode.scene, false);
+        lines.pop_back();  // its start: the launch goes on below
+        unlocked = std::max(unlocked, kept->getInt(mode.unlockedKey, 1));
+    }
+    lines.push_back(std::string("store int ") + mode.selectedKey + " " + std::to_string(level));
+    lines.push_back(std::string("store int ") + mode.unlockedKey + " " + std::to_string(unlocked));
+    lines.push_back(std::string("start ") + mode.scene);
+    return lines;
 }
 
 /// When a race's rivals win it against a player who never leaves the grid: the time the
@@ -121,7 +127,7 @@ std::optional<double> rivalsFinish(const Mode& mode, int level) {
     std::ostringstream quiet;
     ScenarioSession session(std::string(mode.name) + "-" + std::to_string(level) + "-rivals.scn",
                             {}, quiet);
-    for (const std::string& line : launchOf(mode, level))
+    for (const std::string& line : launchOf(mode, level, nullptr))
         if (!session.run(line)) return std::nullopt;
     Level screen = levelOf(mode);
     for (int frames = 1; frames <= kMaxFrames; ++frames) {
@@ -131,14 +137,23 @@ std::optional<double> rivalsFinish(const Mode& mode, int level) {
     return std::nullopt;
 }
 
-Ride ride(const Mode& mode, int level, int lagFrames, bool coarse) {
+Ride ride(const Mode& mode, int level, int lagFrames, bool coarse,
+          const std::filesystem::path& saveFolder) {
     Ride result;
     std::ostringstream quiet;  // the trace of a ride is too long to read
     std::string name = std::string(mode.name) + "-" + std::to_string(level);
-    ScenarioSession session(name + ".scn", {}, quiet);
-    std::vector<std::string> header = launchOf(mode, level);
+    ScenarioSession session(name + ".scn", {}, quiet, saveFolder);
+    // Without a store, or with one that cannot save, nothing this ride or a later one
+    // reaches can be kept.
+    auto stopped = [&](const std::string& problem) {
+        result.problem = problem;
+        result.unsaved = !session.store() || session.store()->hasUnsavedChanges();
+        return result;
+    };
+    std::vector<std::string> header =
+        launchOf(mode, level, saveFolder.empty() ? nullptr : session.store());
     for (const std::string& line : header)
-        if (!session.run(line)) return result.problem = session.message(), result;
+        if (!session.run(line)) return stopped(session.message());
     World& world = session.world();
     Recorder recorder(world, header);
     Rider rider(mode.rider, lagFrames, coarse);
@@ -148,8 +163,8 @@ Ride ride(const Mode& mode, int level, int lagFrames, bool coarse) {
     int frames = 0;
     for (; frames < kMaxFrames; ++frames) {
         rider.act(world, hands);
-        if (!hands.ok()) return result.problem = hands.error(), result;
-        if (!session.run("frame")) return result.problem = session.message(), result;
+        if (!hands.ok()) return stopped(hands.error());
+        if (!session.run("frame")) return stopped(session.message());
         if (screen.complete.exists() && screen.complete.activeSelf()) {
             result.complete = true;
             break;
@@ -199,6 +214,14 @@ Ride ride(const Mode& mode, int level, int lagFrames, bool coarse) {
 
 int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
+    std::unique_ptr<SaveFolderLock> lock;
+    fs::path saveFolder;
+    if (options.dataDir) {
+        saveFolder = *options.dataDir;
+        std::string failure;
+        lock = SaveFolderLock::acquire(saveFolder, &failure);
+        if (!lock) return err << "pillion: " << failure << "\n", 1;
+    }
     if (options.recordDir) {
         std::error_code ec;
         fs::create_directories(*options.recordDir, ec);
@@ -224,8 +247,14 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     for (const Mode& mode : kModes)
         for (int level = 0; level < kLevelsPerMode; ++level)
             known.insert(std::string(mode.name) + "-" + std::to_string(level));
-    for (const std::string& name : wanted)
+    for (const std::string& name : wanted) {
+        if (name.empty())
+            return err << "pillion: --only has an empty level name (a comma too many?); the "
+                          "levels are career-0 to career-5, stunt-0 to stunt-5 and race-0 to "
+                          "race-5\n",
+                   2;
         if (!known.count(name)) return err << "pillion: no level called " << name << "\n", 2;
+    }
     size_t asked = wanted.empty() ? known.size() : wanted.size();
 
     auto begin = std::chrono::steady_clock::now();
@@ -236,7 +265,7 @@ int runAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
             if (!wanted.empty() &&
                 !wanted.count(std::string(mode.name) + "-" + std::to_string(level)))
                 continue;
-            Ride r = ride(mode, level, lagFrames, options.coarse);
+            Ride r = ride(mode, level, lagFrames, options.coarse, saveFolder);
             ridden += r.seconds;
             out << mode.name << " level " << level << ": "
                 << (r.complete ? "complete" : "not complete") << " in " << fixed(r.seconds, 2)

@@ -6,6 +6,10 @@
 namespace app {
 
 struct AutoplayOptions {
+    /// Ride on the progress kept in this save folder (made when missing, locked for the
+    /// run): each ride starts from what it holds and keeps what it reaches there. Without
+    /// it every ride has a fresh store of its own.
+    std::optional<std::string> dataDir;
     /// Write each level's ride here as a scenario script (the folder is made).
     std::optional<std::string> recordDir;
     /// Ride only these levels ("career-1,stunt-3"); every level when empty.

@@ -63,9 +63,14 @@ int runDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     else
         tap(world, "restart");
     seconds(world, 1);
-    out << "save folder " << session->folder().string() << ": Selectedlevel "
-        << store->getInt("Selectedlevel", 0) << ", UnlockedLevel "
-        << store->getInt("UnlockedLevel", 1) << "\n";
+    // Only what the folder holds: values the store could not write there are no progress.
+    if (session->saveFailed())
+        out << "save folder " << session->folder().string()
+            << ": the progress could not be saved there (" << store->saveFailure() << ")\n";
+    else
+        out << "save folder " << session->folder().string() << ": Selectedlevel "
+            << store->getInt("Selectedlevel", 0) << ", UnlockedLevel "
+            << store->getInt("UnlockedLevel", 1) << "\n";
     return session->finish(0, err);
 }
 

@@ -1,7 +1,5 @@
 #include "app/Layout.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -10,6 +8,7 @@
 #include "app/Session.h"
 #include "platform/Activator.h"
 #include "platform/PlayerInput.h"
+#include "platform/SaveFiles.h"
 #include "ui/Layout.h"
 
 namespace app {
@@ -30,19 +29,21 @@ protected:
     int overflow(int c) override { return c; }
 };
 
-/// A session of its own in a throw-away save folder.
+/// A session of its own in a throw-away save folder; never the player's own.
 struct Sandbox {
     NullBuffer sink;
     std::ostream quiet{&sink};
     std::filesystem::path folder;
     std::unique_ptr<Session> session;
+    std::string problem;  // why there is no session
 
     Sandbox() {
-        char tmpl[] = "/tmp/pillion-layout-XXXXXX";
-        if (char* dir = mkdtemp(tmpl)) folder = dir;
+        folder = engine::savefiles::makeTemporaryFolder("pillion-layout", &problem);
+        if (folder.empty()) return;
         DemoOptions options;
-        if (!folder.empty()) options.dataDir = folder.string();
+        options.dataDir = folder.string();
         session = Session::open(options, quiet, quiet);
+        if (!session) problem = "cannot open a save folder for the layout in " + folder.string();
     }
     ~Sandbox() {
         session.reset();
@@ -157,7 +158,7 @@ std::vector<LayoutState> layoutScene(const std::string& scene, const ui::Screen&
     {
         Sandbox box;
         if (!box.session) {
-            if (error) *error = "cannot open a save folder for the layout";
+            if (error) *error = box.problem;
             return {};
         }
         if (!box.session->world.scenes().find(scene)) {
@@ -177,6 +178,10 @@ std::vector<LayoutState> layoutScene(const std::string& scene, const ui::Screen&
         for (const std::string& p : states.front().open) openAtStart |= p == path;
         if (openAtStart) continue;
         Sandbox box;
+        if (!box.session) {
+            if (error) *error = box.problem;
+            return {};
+        }
         box.reach(scene);
         World& w = box.session->world;
         GameObject panel = findPath(w, path);
@@ -233,7 +238,10 @@ int runLayout(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else if (args[i] == "--size" && i + 1 < args.size()) {
             screen = ui::Screen::parse(args[++i]);
             if (!screen) {
-                err << "pillion: --size takes WxH or WxH@DENSITY, not '" << args[i] << "'\n";
+                err << "pillion: --size takes WxH or WxH@DENSITY (W " << ui::Screen::kMinWidth
+                    << " to " << ui::Screen::kMaxSide << ", H " << ui::Screen::kMinHeight << " to "
+                    << ui::Screen::kMaxSide << ", DENSITY " << ui::Screen::kMinDensity << " to "
+                    << ui::Screen::kMaxDensity << "), not '" << args[i] << "'\n";
                 return 2;
             }
         } else if (args[i] == "--all-panels") {

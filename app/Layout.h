@@ -28,7 +28,8 @@ struct LayoutState {
 /// Lays a scene out headless, started as the game's flow would reach it (the banner shown
 /// from the main menu on). With `allPanels`, then again with each of its panels opened in
 /// turn: by the button that opens it where there is one, else directly. Empty (with
-/// `error`) when the scene is not in the build.
+/// `error`) when the scene is not in the build or no private save folder can be made for
+/// it (never the player's own).
 std::vector<LayoutState> layoutScene(const std::string& scene, const ui::Screen& screen,
                                      bool allPanels, std::string* error);
 /// Every scene of the build by name, the splash screen first.

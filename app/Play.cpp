@@ -13,6 +13,16 @@ namespace app {
 
 using namespace engine;
 
+bool sceneInBuild(const std::string& scene, std::string* problem) {
+    World world;
+    scenes::registerScenes(world.scenes());
+    if (world.scenes().find(scene)) return true;
+    std::string names;
+    for (const auto& s : world.scenes().all()) names += (names.empty() ? "" : ", ") + s.name;
+    *problem = "no scene named " + scene + " in the build (the scenes are " + names + ")";
+    return false;
+}
+
 bool canPlayInWindow() {
 #ifdef PILLION_HAS_WINDOW
     return client::windowAvailable();

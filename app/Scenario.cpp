@@ -16,16 +16,17 @@ ScenarioResult runScenarioText(const std::string& name, const std::string& text,
 }
 
 struct ScenarioSession::Impl {
-    Impl(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
-        : runner(std::move(name), options, traceOut) {}
+    Impl(std::string name, const ScenarioOptions& options, std::ostream& traceOut,
+         const std::filesystem::path& saveFolder)
+        : runner(std::move(name), options, traceOut, saveFolder) {}
     scenario::Runner runner;
     int lines = 0;
     std::string message;
 };
 
 ScenarioSession::ScenarioSession(std::string name, const ScenarioOptions& options,
-                                 std::ostream& traceOut)
-    : impl_(std::make_unique<Impl>(std::move(name), options, traceOut)) {}
+                                 std::ostream& traceOut, const std::filesystem::path& saveFolder)
+    : impl_(std::make_unique<Impl>(std::move(name), options, traceOut, saveFolder)) {}
 ScenarioSession::~ScenarioSession() = default;
 
 bool ScenarioSession::run(const std::string& line) {
@@ -36,6 +37,9 @@ const std::string& ScenarioSession::message() const {
 }
 engine::World& ScenarioSession::world() {
     return impl_->runner.world();
+}
+engine::KeyValueStore* ScenarioSession::store() {
+    return impl_->runner.store();
 }
 
 ScenarioResult runScenarioFile(const std::filesystem::path& file, const ScenarioOptions& options,

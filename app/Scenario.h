@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace engine {
+class KeyValueStore;
 class World;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -33,7 +34,10 @@ ScenarioResult runScenarioText(const std::string& name, const std::string& text,
 /// lines replays the run exactly.
 class ScenarioSession {
 public:
-    ScenarioSession(std::string name, const ScenarioOptions& options, std::ostream& traceOut);
+    /// With `saveFolder`, the run's store is the one kept there (the folder is made when
+    /// missing, and kept); else a fresh one in a private temporary folder.
+    ScenarioSession(std::string name, const ScenarioOptions& options, std::ostream& traceOut,
+                    const std::filesystem::path& saveFolder = {});
     ~ScenarioSession();
     ScenarioSession(const ScenarioSession&) = delete;
     ScenarioSession& operator=(const ScenarioSession&) = delete;
@@ -43,6 +47,8 @@ public:
     const std::string& message() const;
     /// The game being run, for reading what its screen shows.
     engine::World& world();
+    /// The run's key-value store; null when none could be opened (the first line fails).
+    engine::KeyValueStore* store();
 
 private:
     struct Impl;

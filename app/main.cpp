@@ -20,18 +20,53 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
+/// Each subcommand's line of the usage, `play` (the default) first.
+struct Usage {
+    const char* command;
+    const char* line;
+};
+constexpr Usage kUsages[] = {
+    {"play",
+     "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--record FILE] [--ads-uncapped]"},
+    {"scenario", "pillion scenario [--trace] FILE..."},
+    {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
+    {"autoplay",
+     "pillion autoplay [--data-dir DIR] [--record DIR] [--only career-1,stunt-3,...] [--lag MS] "
+     "[--coarse]"},
+    {"layout", "pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]"},
+    {"soak", "pillion soak [--minutes M] [--seed S]"},
+};
+
+/// Every line of the usage.
 int usage() {
-    std::cerr << "usage: pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-                 "[--frames N --screenshot F.ppm] [--fps] [--ride] [--ads-uncapped]\n"
-                 "       pillion scenario [--trace] FILE...\n"
-                 "       pillion demo [--data-dir DIR]\n"
-                 "       pillion autoplay [--record DIR] [--only career-1,stunt-3,...] [--lag MS] "
-                 "[--coarse]\n"
-                 "       pillion play --record FILE [...]\n"
-                 "       pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]\n"
-                 "       pillion soak [--minutes M] [--seed S]\n";
+    for (const Usage& u : kUsages)
+        std::cerr << (&u == kUsages ? "usage: " : "       ") << u.line << "\n";
     return 2;
 }
+
+/// The usage line of `command`.
+int usageOf(const std::string& command) {
+    for (const Usage& u : kUsages)
+        if (command == u.command) std::cerr << "usage: " << u.line << "\n";
+    return 2;
+}
+
+/// The flags of `play`, `demo` and `autoplay`, and which of them each one uses.
+struct Flag {
+    const char* name;
+    bool value;       // takes a value
+    bool window;      // only a window uses it
+    bool inAutoplay;  // autoplay uses it
+};
+constexpr Flag kFlags[] = {
+    {"--data-dir", true, false, true},   {"--ads-settings", true, false, false},
+    {"--scene", true, true, false},      {"--frames", true, true, false},
+    {"--screenshot", true, true, false}, {"--record", true, true, true},
+    {"--fps", false, true, false},       {"--ride", false, true, false},
+    {"--only", true, false, true},       {"--lag", true, false, true},
+    {"--coarse", false, false, true},    {"--ads-uncapped", false, true, false},
+};
 
 }  // namespace
 
@@ -48,6 +83,8 @@ int main(int argc, char** argv) {
         for (const std::string& a : args) {
             if (a == "--trace")
                 options.printTrace = true;
+            else if (a.rfind("--", 0) == 0)
+                return usage();  // a flag it does not take, not a script
             else
                 files.push_back(a);
         }
@@ -65,34 +102,33 @@ int main(int argc, char** argv) {
         return app::runSoak(options, std::cout, std::cerr);
     }
     if (command == "play" || command == "demo" || command == "autoplay") {
+        const bool autoplay = command == "autoplay";
+        // Without a display `play` is the headless ride of `demo`.
+        const bool window = command == "play" && app::canPlayInWindow();
         app::DemoOptions options;
         // A person's reaction time is a fraction of a second; seconds of it would not ride.
         constexpr int kMaxLagMs = 2000;
         int lagMs = 0;
         bool coarse = false;
+        std::string needsWindow;  // the first window-only flag given where there is none
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
-            if (flag == "--fps") {
-                options.reportFps = true;
+            const Flag* known = nullptr;
+            for (const Flag& f : kFlags)
+                if (flag == f.name) known = &f;
+            if (!known) return usageOf(command);
+            if (autoplay ? !known->inAutoplay
+                         : (flag == "--only" || flag == "--lag" || flag == "--coarse" ||
+                            (command == "demo" && flag == "--record")))
+                return usageOf(command);
+            if (!autoplay && known->window && !window && needsWindow.empty()) needsWindow = flag;
+            if (!known->value) {
+                if (flag == "--fps") options.reportFps = true;
+                if (flag == "--ride") options.ride = true;
+                if (flag == "--coarse") coarse = true;
+                if (flag == "--ads-uncapped") options.adsUncapped = true;
                 continue;
             }
-            if (flag == "--ride") {
-                options.ride = true;
-                continue;
-            }
-            if (flag == "--ads-uncapped" && command == "play") {
-                options.adsUncapped = true;
-                continue;
-            }
-            if (flag == "--coarse" && command == "autoplay") {
-                coarse = true;
-                continue;
-            }
-            if (flag != "--data-dir" && flag != "--ads-settings" && flag != "--frames" &&
-                flag != "--screenshot" && flag != "--scene" &&
-                (flag != "--record" || command == "demo") &&
-                ((flag != "--only" && flag != "--lag") || command != "autoplay"))
-                return usage();
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");
             const std::string& value = args[++i];
             // An empty name would quietly mean "the default" (the real save folder, say).
@@ -122,23 +158,24 @@ int main(int argc, char** argv) {
                 options.firstScene = value;
             }
         }
-        if (command == "play" && app::canPlayInWindow())
+        if (!needsWindow.empty())
+            return refuse(needsWindow + " needs a window, and " +
+                          (command == "demo" ? "demo rides headless" : "there is no display here"));
+        if (window) {
+            // Refused before the window opens: a scene not in the build would only show an
+            // empty game.
+            std::string problem;
+            if (!app::sceneInBuild(options.firstScene, &problem)) return refuse(problem);
             return app::playInWindow(options, std::cout, std::cerr);
-        if (!options.screenshot.empty()) {
-            std::cerr << "pillion: no window here, so no screenshot\n";
-            return 1;
         }
-        if (command == "autoplay") {
-            app::AutoplayOptions autoplay;
-            if (!options.record.empty()) autoplay.recordDir = options.record;
-            autoplay.only = options.only;
-            autoplay.lagMs = lagMs;
-            autoplay.coarse = coarse;
-            return app::runAutoplay(autoplay, std::cout, std::cerr);
-        }
-        if (!options.record.empty()) {
-            std::cerr << "pillion: no window here, so no session to record\n";
-            return 1;
+        if (autoplay) {
+            app::AutoplayOptions rides;
+            if (!options.record.empty()) rides.recordDir = options.record;
+            rides.dataDir = options.dataDir;
+            rides.only = options.only;
+            rides.lagMs = lagMs;
+            rides.coarse = coarse;
+            return app::runAutoplay(rides, std::cout, std::cerr);
         }
         return app::runDemo(options, std::cout, std::cerr);
     }

@@ -2,11 +2,16 @@
 
 #include <GLES3/gl3.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -97,6 +102,60 @@ private:
     int draws_ = 0;
 };
 
+#ifndef __EMSCRIPTEN__
+/// Where the frame loop stands for SIGTERM and SIGINT: a signal goes to the whole process,
+/// so this is the process's too.
+enum LoopState : int { kNotLooping, kLooping, kEndAsked };
+std::atomic<int> loopState{kNotLooping};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+
+/// While frames run, the loop ends after the frame under way (a recording is still
+/// written); anywhere else (the window opening, the driver busy) or asked a second time,
+/// the process ends at once, as the signal's default would. The store loses nothing
+/// either way: every operation is on disk before the next begins.
+void onEndSignal(int signal) {
+    int looping = kLooping;
+    if (loopState.compare_exchange_strong(looping, kEndAsked)) return;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void takeEndSignals() {
+    // SDL's own handlers would only queue a quit event, which nothing reads until the
+    // frame loop runs.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+/// Whether the disk under the graphics driver's shader cache has room for it. Mesa writes
+/// its cache through a mapped file, and on a full disk dies of SIGBUS inside the shader
+/// compiler. Off, though, it hands out no program binaries either (ProgramStore keeps none),
+/// so it is turned off only when that disk is full or nearly so.
+bool driverCacheHasRoom() {
+    constexpr unsigned long long kRoom = 32ull << 20;
+    namespace fs = std::filesystem;
+    const auto variable = [](const char* name) -> fs::path {
+        const char* value = std::getenv(name);
+        return value && *value ? fs::path(value) : fs::path();
+    };
+    // Where Mesa keeps it.
+    fs::path folder = variable("MESA_SHADER_CACHE_DIR");
+    if (folder.empty() && variable("XDG_CACHE_HOME").is_absolute())
+        folder = variable("XDG_CACHE_HOME");
+    if (folder.empty() && !variable("HOME").empty()) folder = variable("HOME") / ".cache";
+    // The nearest folder there is: the cache may not be made yet.
+    std::error_code error;
+    while (!folder.empty() && !fs::is_directory(folder, error) && folder.has_relative_path())
+        folder = folder.parent_path();
+    struct statvfs disk {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &disk) != 0) return true;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= kRoom;
+}
+#endif
+
 /// The window and its GL context; declared first in the client so they go last, after
 /// everything that draws or sounds through them.
 struct WindowHolder {
@@ -178,11 +237,24 @@ const Uint8* App::rideKeys(Impl& a) const {
 App::App(engine::World& world, const ClientOptions& options, const AdOverlay& ads)
     : world_(world), options_(options), ads_(ads) {}
 
-App::~App() = default;
+App::~App() {
+#ifndef __EMSCRIPTEN__
+    loopState = kNotLooping;
+#endif
+}
 
 bool App::open(const std::function<void()>& launch, std::ostream& err) {
     FrameTiming timing;
     timing.start();
+#ifndef __EMSCRIPTEN__
+    takeEndSignals();
+    // Set before SDL loads the GL library.
+    if (!driverCacheHasRoom()) {
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        err << "pillion: the disk of the graphics driver's shader cache is full: the cache is "
+               "off for this run, and the programs are compiled afresh\n";
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
@@ -232,7 +304,8 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     // Measuring the frame rate draws as fast as it can.
     a.swapInterval = SDL_GL_SetSwapInterval(options_.reportFps ? 0 : 1) == 0 && !options_.reportFps;
     std::string error;
-    Programs programs{ProgramStore(ProgramStore::defaultFolder())};
+    Programs programs{ProgramStore(ProgramStore::defaultFolder()),
+                      [&err](std::string_view line) { err << "pillion: " << line << "\n"; }};
     bool made = a.renderer.init(programs, &error);
 #ifndef __EMSCRIPTEN__
     preparing.join();
@@ -252,6 +325,9 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     a.timing.mark(FrameTiming::Ready);
     a.lastCounter = SDL_GetPerformanceCounter();
+#ifndef __EMSCRIPTEN__
+    loopState = kLooping;
+#endif
     return true;
 }
 
@@ -276,6 +352,9 @@ void App::clickIfButton(const SDL_Event& e, int w, int h) {
 
 bool App::iterate() {
     Impl& a = *impl_;
+#ifndef __EMSCRIPTEN__
+    if (loopState == kEndAsked) a.running = false;
+#endif
     if (!a.running) return false;
     int w, h;
     SDL_GL_GetDrawableSize(a.window, &w, &h);

@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace files = engine::savefiles;
 
-constexpr char kMagic[8] = {'P', 'L', 'N', 'P', 'R', 'O', 'G', '1'};
+// The file: magic, format, size, checksum, the binary's bytes, then the key it was made for
+// (to the file's end), so a file put under another key's name is no program of that key.
+constexpr char kMagic[8] = {'P', 'L', 'N', 'P', 'R', 'O', 'G', '2'};
 constexpr size_t kHeader = sizeof kMagic + 4 + 4 + 8;  // magic, format, size, checksum
 constexpr size_t kLargest = 16u << 20;                 // no program of this game comes near
 
@@ -41,11 +43,11 @@ uint64_t getLittle(const std::string& in, size_t at, int bytes) {
     return v;
 }
 
-/// The checksum of a binary: its format and bytes.
-uint64_t checksumOf(uint32_t format, std::string_view bytes) {
+/// The checksum of a binary: its format, bytes and key.
+uint64_t checksumOf(uint32_t format, std::string_view bytes, std::string_view key) {
     std::string f;
     putLittle(f, format, 4);
-    return fnv1a(bytes, fnv1a(f));
+    return fnv1a(key, fnv1a(bytes, fnv1a(f)));
 }
 
 std::string hex(uint64_t v) {
@@ -79,19 +81,24 @@ std::string ProgramStore::pathOf(const std::string& key) const {
     return (fs::path(folder_) / (key + ".bin")).string();
 }
 
-std::optional<ProgramBinary> ProgramStore::find(const std::string& key) const {
+std::optional<ProgramBinary> ProgramStore::find(const std::string& key,
+                                                std::string* refusal) const {
     if (folder_.empty()) return std::nullopt;
     std::string content, problem;
-    if (files::readWholeFile(pathOf(key), kLargest, &content, &problem) != files::ReadStatus::Read)
-        return std::nullopt;
+    const std::string path = pathOf(key);
+    const files::ReadStatus status = files::readWholeFile(path, kLargest, &content, &problem);
+    if (status == files::ReadStatus::Failed && refusal)
+        *refusal = "the kept program " + path + " cannot be used (" + problem + ")";
+    if (status != files::ReadStatus::Read) return std::nullopt;
     if (content.size() < kHeader || std::memcmp(content.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     const size_t at = sizeof kMagic;
     uint32_t format = uint32_t(getLittle(content, at, 4));
     uint64_t size = getLittle(content, at + 4, 4), checksum = getLittle(content, at + 8, 8);
-    if (size != content.size() - kHeader) return std::nullopt;
+    if (size > content.size() - kHeader) return std::nullopt;
     std::string_view bytes(content.data() + kHeader, size_t(size));
-    if (checksumOf(format, bytes) != checksum) return std::nullopt;
+    std::string_view madeFor = std::string_view(content).substr(kHeader + size_t(size));
+    if (madeFor != key || checksumOf(format, bytes, madeFor) != checksum) return std::nullopt;
     ProgramBinary binary;
     binary.format = format;
     binary.bytes.assign(bytes.begin(), bytes.end());
@@ -107,8 +114,9 @@ bool ProgramStore::keep(const std::string& key, const ProgramBinary& binary) con
     std::string file(kMagic, sizeof kMagic);
     putLittle(file, binary.format, 4);
     putLittle(file, bytes.size(), 4);
-    putLittle(file, checksumOf(binary.format, bytes), 8);
+    putLittle(file, checksumOf(binary.format, bytes, key), 8);
     file.append(bytes);
+    file.append(key);
     files::Descriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return false;
     std::string problem;

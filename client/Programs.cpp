@@ -46,16 +46,17 @@ std::string glText(GLenum name) {
 
 }  // namespace
 
-Programs::Programs(ProgramStore store) : store_(std::move(store)) {
-#ifndef __EMSCRIPTEN__  // WebGL hands out no program binaries
+Programs::Programs(ProgramStore store, std::function<void(std::string_view)> warn)
+    : store_(std::move(store)), warn_(std::move(warn)) {
     GLint formats = 0;
+#ifndef __EMSCRIPTEN__  // WebGL hands out no program binaries
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+#endif
     binaries_ = formats > 0 && !store_.folder().empty();
     if (binaries_)
         driver_ = glText(GL_VENDOR) + "\n" + glText(GL_RENDERER) + "\n" + glText(GL_VERSION) +
                   "\n" + glText(GL_SHADING_LANGUAGE_VERSION) + "\nprocessors " +
                   std::to_string(processorsAvailable());
-#endif
 }
 
 GLuint Programs::link(const char* vertexSource, const char* fragmentSource, std::string* error) {
@@ -63,7 +64,10 @@ GLuint Programs::link(const char* vertexSource, const char* fragmentSource, std:
 #ifndef __EMSCRIPTEN__
     if (binaries_) {
         key = ProgramStore::keyOf(driver_, vertexSource, fragmentSource);
-        if (std::optional<ProgramBinary> kept = store_.find(key)) {
+        std::string refusal;
+        std::optional<ProgramBinary> kept = store_.find(key, &refusal);
+        if (!refusal.empty() && warn_) warn_(refusal + "; compiling it afresh");
+        if (kept) {
             GLuint p = glCreateProgram();
             glProgramBinary(p, GLenum(kept->format), kept->bytes.data(),
                             GLsizei(kept->bytes.size()));

@@ -1,7 +1,9 @@
 #pragma once
 #include <GLES3/gl3.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "client/ProgramStore.h"
 
@@ -14,7 +16,8 @@ namespace client {
 /// down (a new driver, a damaged file) is compiled again and kept anew.
 class Programs {
 public:
-    explicit Programs(ProgramStore store);
+    /// `warn` hears of a kept program's file that cannot be used at all (it is compiled afresh).
+    explicit Programs(ProgramStore store, std::function<void(std::string_view)> warn = {});
     /// A linked program from these sources; 0, with `error`, when it does not compile or link.
     GLuint link(const char* vertexSource, const char* fragmentSource, std::string* error);
     /// Programs loaded from the store, and compiled from their sources, so far.
@@ -23,6 +26,7 @@ public:
 
 private:
     ProgramStore store_;
+    std::function<void(std::string_view)> warn_;
     bool binaries_ = false;
     std::string driver_;
     int loaded_ = 0, compiled_ = 0;

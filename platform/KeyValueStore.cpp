@@ -40,6 +40,23 @@ bool identify(int fd, std::uint64_t* device, std::uint64_t* inode) {
     return true;
 }
 
+// Makes the save folder when it is missing. A link to nowhere in its place is said as such
+// (making a folder there would only report that something of the name exists).
+bool makeFolder(const fs::path& folder, std::string* failure) {
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error)) {
+        fail(failure, "the save folder " + folder.string() + " is a link to " +
+                          fs::read_symlink(folder, error).string() + ", which does not exist");
+        return false;
+    }
+    fs::create_directories(folder, error);
+    if (error) {
+        fail(failure, "cannot create the save folder " + folder.string() + ": " + error.message());
+        return false;
+    }
+    return true;
+}
+
 bool sameValue(const StoreValue& a, const StoreValue& b) {
     if (a.index() != b.index()) return false;
     if (const int* value = std::get_if<int>(&a)) return *value == std::get<int>(b);
@@ -52,11 +69,7 @@ bool sameValue(const StoreValue& a, const StoreValue& b) {
 std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder, ErrorLog errorLog,
                                                    std::string* failure) {
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        fail(failure, "cannot create the save folder " + folder.string() + ": " + error.message());
-        return nullptr;
-    }
+    if (!makeFolder(folder, failure)) return nullptr;
     if (!fs::is_directory(folder, error)) {
         fail(failure, "the save folder " + folder.string() + " is not a folder");
         return nullptr;
@@ -142,6 +155,7 @@ bool KeyValueStore::load(std::string* failure) {
         } else {
             line += ", but could not save it back (" + rewriteProblem + ")";
             unsaved_ = true;
+            saveFailure_ = "cannot save " + file.string() + ": " + rewriteProblem;
         }
     } else if (backupStatus == ReadStatus::Missing) {
         line += "starting from defaults";
@@ -253,12 +267,7 @@ void KeyValueStore::clear() {
 
 std::unique_ptr<SaveFolderLock> SaveFolderLock::acquire(const fs::path& folder,
                                                         std::string* failure) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        fail(failure, "cannot create the save folder " + folder.string() + ": " + error.message());
-        return nullptr;
-    }
+    if (!makeFolder(folder, failure)) return nullptr;
     // The folder itself carries the lock: no file in it can be removed to break it.
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {

@@ -5,6 +5,9 @@ namespace engine {
 namespace {
 
 void tellBehaviours(World& world, GameObject o, bool down) {
+    // One pointer event is one operation of the player's: what its callbacks write is
+    // committed together.
+    KeyValueStore::Operation writes(world.hasStore() ? &world.store() : nullptr);
     // Collected first: a callback may add or remove parts.
     std::vector<Serial> parts;
     for (auto& c : world.object(o.serial())->components) parts.push_back(c->serial());

@@ -1,11 +1,13 @@
 #include "platform/SaveFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -39,13 +41,34 @@ fs::path withSuffix(const fs::path& file, std::string_view suffix) {
     return result;
 }
 
+std::string notRegular(unsigned mode) {
+    const char* kind = "not a regular file";
+    if (S_ISDIR(mode)) kind = "a folder";
+    if (S_ISFIFO(mode)) kind = "a named pipe";
+    if (S_ISCHR(mode)) kind = "a character device";
+    if (S_ISBLK(mode)) kind = "a block device";
+    if (S_ISSOCK(mode)) kind = "a socket";
+    return std::string("it is ") + kind + ", not a regular file";
+}
+
 ReadStatus readWholeFile(const fs::path& file, std::size_t limit, std::string* content,
                          std::string* problem) {
     content->clear();
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a named pipe or a device put in a file's place would block the
+    // open itself until a writer came, and the game with it.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == ENOENT) return ReadStatus::Missing;
         *problem = errnoMessage(errno);
+        return ReadStatus::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        *problem = errnoMessage(errno);
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *problem = notRegular(info.st_mode);
         return ReadStatus::Failed;
     }
     std::array<char, 16384> chunk{};
@@ -63,6 +86,16 @@ ReadStatus readWholeFile(const fs::path& file, std::size_t limit, std::string* c
             return ReadStatus::TooLarge;
         }
     }
+}
+
+fs::path makeTemporaryFolder(std::string_view prefix, std::string* problem) {
+    const char* variable = std::getenv("TMPDIR");
+    const fs::path base = variable && fs::path(variable).is_absolute() ? variable : "/tmp";
+    std::string pattern = (base / prefix).string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) return pattern;
+    *problem =
+        "cannot make a private temporary folder in " + base.string() + ": " + errnoMessage(errno);
+    return {};
 }
 
 namespace {

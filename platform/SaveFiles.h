@@ -25,6 +25,8 @@ private:
 };
 
 std::string errnoMessage(int error);
+/// "it is a named pipe, not a regular file": what a file of this `st_mode` is instead.
+std::string notRegular(unsigned mode);
 std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix);
 
 enum class ReadStatus {
@@ -33,8 +35,16 @@ enum class ReadStatus {
     TooLarge,  // bigger than the limit: not a file this game wrote
     Failed,    // there is a file, but it cannot be read (`problem` says why)
 };
+/// Reads a whole regular file. Anything else in its place (a folder, a named pipe, a
+/// device) is Failed with `problem` naming its kind, and never waits for a writer.
 ReadStatus readWholeFile(const std::filesystem::path& file, std::size_t limit, std::string* content,
                          std::string* problem);
+
+/// A new folder only this user can use, under $TMPDIR (when it names a folder by an
+/// absolute path) or /tmp, named `prefix` and six random characters. Empty, with `problem`,
+/// when none can be made: there is no fixed name to fall back to, which anyone could have
+/// made before, or linked elsewhere.
+std::filesystem::path makeTemporaryFolder(std::string_view prefix, std::string* problem);
 
 /// Replaces `target` with `content` so that a crash at any point leaves the old file or the
 /// new one, never a mix: a fresh temporary file (never one that was there, never through a

@@ -9,6 +9,7 @@ namespace engine {
 /// Everything the game says to the outside, one line each, in order: debug log lines
 /// ("log ...", "error ..."), scene switches, opened addresses, SDK calls, ad events and
 /// set-up faults. The scenario runner keeps every line; the window client prints them.
+/// Control bytes (all below 0x20 but tab, and 0x7f) are written out as `\xNN`.
 class Trace {
 public:
     using Listener = std::function<void(std::string_view)>;

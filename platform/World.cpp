@@ -431,6 +431,9 @@ bool World::callOperation(Behaviour& target, std::string_view op, const std::vec
 
 void World::runBindings(const std::vector<Binding>& bindings, std::string_view place) {
     Operation scope(*this);
+    // One press or one slider move is one operation of the player's, however many bindings
+    // it runs: their writes are committed together.
+    KeyValueStore::Operation writes(services_.store);
     // Copy: an operation may change the very control that called it.
     std::vector<Binding> copy = bindings;
     for (const Binding& b : copy) {

@@ -1,10 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <map>
 
+#include "platform/SaveFiles.h"
 #include "scenes/Scenes.h"
 
 namespace scenes {
@@ -14,6 +12,10 @@ namespace {
 // A settings file holds a few identifiers; anything bigger is not one.
 constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
 constexpr std::size_t kMaxSettingsLine = 1024;
+// Ad-unit identifiers, SDK keys and user ids run to a few dozen characters.
+constexpr std::size_t kMaxValue = 256;
+// Some editors start a UTF-8 file with a byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     const std::size_t a = s.find_first_not_of(" \t\r");
@@ -27,29 +29,46 @@ class SettingsFields : public engine::Reflector {
 public:
     explicit SettingsFields(std::string_view wanted) : wanted_(wanted) {}
     std::string* found = nullptr;
+    std::string foundName;
     std::string names;  // "A, B, C"
 
 protected:
     void onField(std::string_view name, engine::FieldRef ref) override {
         if (ref.kind != engine::FieldRef::Kind::String) return;
         names += (names.empty() ? "" : ", ") + std::string(name);
-        if (name == wanted_) found = static_cast<std::string*>(ref.ptr);
+        if (name == wanted_) {
+            found = static_cast<std::string*>(ref.ptr);
+            foundName = std::string(name);
+        }
     }
 
 private:
     std::string_view wanted_;
 };
 
-bool lineProblem(std::string* problem, std::size_t line, const char* what) {
+bool lineProblem(std::string* problem, std::size_t line, const std::string& what) {
     // Only the line's number: its text may hold the SDK key.
     if (problem) *problem = "line " + std::to_string(line) + ": " + what;
     return false;
+}
+
+bool isControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+}
+
+// The SDK key and the user id are empty until an account gives them, and the rules hand
+// them on as they are; an ad unit without an identifier is a mistake.
+bool mayBeEmpty(std::string_view name) {
+    return name == "Ads_SDKKey" || name == "Ads_UserId";
 }
 
 }  // namespace
 
 bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* problem) {
     AdSettings parsed = *settings;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    std::map<std::string, std::size_t> setOn;  // each name's line
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -62,16 +81,30 @@ bool parseAdSettings(std::string_view text, AdSettings* settings, std::string* p
             return lineProblem(problem, number, "the line holds a NUL byte");
         const std::string_view line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
+        // Values reach the trace and the terminal: no byte there may steer a terminal.
+        if (std::find_if(line.begin(), line.end(), isControl) != line.end())
+            return lineProblem(problem, number, "the line holds a control character");
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             return lineProblem(problem, number, "expected Name = value");
         SettingsFields fields(trim(line.substr(0, eq)));
         parsed.reflect(fields);
-        if (!fields.found) {
-            const std::string what = "unknown name (the names are " + fields.names + ")";
-            return lineProblem(problem, number, what.c_str());
-        }
-        *fields.found = std::string(trim(line.substr(eq + 1)));
+        if (!fields.found)
+            return lineProblem(problem, number,
+                               "unknown name (the names are " + fields.names + ")");
+        const auto [first, fresh] = setOn.emplace(fields.foundName, number);
+        if (!fresh)
+            return lineProblem(problem, number,
+                               fields.foundName + " is set a second time (first on line " +
+                                   std::to_string(first->second) + ")");
+        const std::string_view value = trim(line.substr(eq + 1));
+        if (value.empty() && !mayBeEmpty(fields.foundName))
+            return lineProblem(problem, number, fields.foundName + " is empty");
+        if (value.size() > kMaxValue)
+            return lineProblem(
+                problem, number,
+                fields.foundName + " is longer than " + std::to_string(kMaxValue) + " characters");
+        *fields.found = std::string(value);
     }
     *settings = std::move(parsed);
     return true;
@@ -82,24 +115,19 @@ bool loadAdSettings(const std::string& path, AdSettings* settings, std::string* 
         if (problem) *problem = "ad settings " + path + ": " + why;
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failed(std::strerror(errno));
-    std::string text;
-    std::array<char, 4096> chunk{};
-    int error = 0;
-    for (;;) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) error = errno;
-        if (count <= 0) break;
-        text.append(chunk.data(), std::size_t(count));
-        if (text.size() > kMaxSettingsFileSize) break;
+    namespace files = engine::savefiles;
+    std::string text, why;
+    switch (files::readWholeFile(path, kMaxSettingsFileSize, &text, &why)) {
+        case files::ReadStatus::Read:
+            break;
+        case files::ReadStatus::Missing:
+            return failed(files::errnoMessage(ENOENT));
+        case files::ReadStatus::TooLarge:
+            return failed("larger than " + std::to_string(kMaxSettingsFileSize / 1024) +
+                          " KiB, so not a settings file");
+        case files::ReadStatus::Failed:
+            return failed(why);
     }
-    ::close(fd);
-    if (error != 0) return failed(std::strerror(error));
-    if (text.size() > kMaxSettingsFileSize)
-        return failed("larger than " + std::to_string(kMaxSettingsFileSize / 1024) +
-                      " KiB, so not a settings file");
     std::string lineError;
     if (!parseAdSettings(text, settings, &lineError)) return failed(lineError);
     return true;

@@ -31,14 +31,16 @@ std::optional<Screen> Screen::parse(std::string_view text) {
         std::string d(text.substr(at + 1));
         char* end = nullptr;
         s.density = std::strtof(d.c_str(), &end);
-        if (d.empty() || end != d.c_str() + d.size() || !(s.density >= 0.5f && s.density <= 8))
+        if (d.empty() || end != d.c_str() + d.size() ||
+            !(s.density >= kMinDensity && s.density <= kMaxDensity))
             return std::nullopt;
     }
     size_t x = size.find('x');
     if (x == std::string_view::npos || !number(size.substr(0, x), s.width) ||
         !number(size.substr(x + 1), s.height))
         return std::nullopt;
-    if (s.width < 160 || s.height < 120 || s.width > 16384 || s.height > 16384) return std::nullopt;
+    if (s.width < kMinWidth || s.height < kMinHeight || s.width > kMaxSide || s.height > kMaxSide)
+        return std::nullopt;
     return s;
 }
 

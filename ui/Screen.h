@@ -30,6 +30,9 @@ struct Screen {
     int height = 720;
     float density = 1;
 
+    /// The range `parse` takes.
+    static constexpr int kMinWidth = 160, kMinHeight = 120, kMaxSide = 16384;
+    static constexpr float kMinDensity = 0.5f, kMaxDensity = 8;
     /// "WxH" or "WxH@DENSITY"; nothing when malformed or out of range.
     static std::optional<Screen> parse(std::string_view text);
     std::string name() const;

@@ -1,7 +1,5 @@
 #include "app/scenario/Runner.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <functional>
 #include <map>
@@ -14,6 +12,7 @@
 #include "app/scenario/AdNetworkCommands.h"
 #include "app/scenario/Properties.h"
 #include "platform/PlayerInput.h"
+#include "platform/SaveFiles.h"
 #include "scenes/Scenes.h"
 
 namespace app::scenario {
@@ -28,12 +27,19 @@ constexpr int64_t kMaxFramesPerCommand = 10'000'000;
 
 }  // namespace
 
-Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut)
+Runner::Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut,
+               const std::filesystem::path& saveFolder)
     : name_(std::move(name)), options_(options), traceOut_(traceOut) {
-    char tmpl[] = "/tmp/pillion-scenario-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    folder_ = dir ? dir : std::filesystem::temp_directory_path() / "pillion-scenario";
-    openStore();
+    std::string problem;
+    folder_ = saveFolder;
+    if (folder_.empty()) {
+        folder_ = savefiles::makeTemporaryFolder("pillion-scenario", &problem);
+        ownFolder_ = !folder_.empty();
+    }
+    if (folder_.empty())
+        p_.fail(problem);
+    else
+        openStore();
     world_ = std::make_unique<World>();
     targets_ = std::make_unique<Targets>(*world_, types_, p_);
     setUpGameWorld(*world_, store_.get(), online_, adSettings_, services_);
@@ -53,7 +59,7 @@ Runner::~Runner() {
     services_ = {};
     store_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    if (ownFolder_) std::filesystem::remove_all(folder_, ec);
 }
 
 ScenarioResult Runner::run(const std::string& text) {
@@ -89,6 +95,9 @@ bool Runner::runLine(const std::string& line, int number, std::string& message) 
         writing->beginOperation();
         execute(tokens);
         if (store_.get() == writing) writing->endOperation();
+        // Progress the game could not keep fails the script here, naming why (a full disk),
+        // rather than later as a value the store does not hold.
+        if (!p_ && store_ && store_->hasUnsavedChanges()) p_.fail(store_->saveFailure());
     }
     if (p_) message = name_ + ":" + std::to_string(number) + ": " + p_.text();
     return !p_;

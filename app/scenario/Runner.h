@@ -26,11 +26,13 @@ struct DataEntry {
     std::vector<std::string> values;  // property (optional) and values
 };
 
-/// Runs one script in a fresh game of its own: a store in a temporary folder (removed at
-/// the end), the simulated ad network, a headless world.
+/// Runs one script in a fresh game of its own: a store in a private temporary folder
+/// (removed at the end) or in `saveFolder` (kept), the simulated ad network, a headless
+/// world.
 class Runner {
 public:
-    Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut);
+    Runner(std::string name, const ScenarioOptions& options, std::ostream& traceOut,
+           const std::filesystem::path& saveFolder = {});
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -39,6 +41,8 @@ public:
     /// One line of a script as line `number`; false (with the failure) when it did not hold.
     bool runLine(const std::string& line, int number, std::string& message);
     engine::World& world() { return *world_; }
+    /// Null when no store could be opened.
+    engine::KeyValueStore* store() { return store_.get(); }
 
 private:
     // set-up of a launch
@@ -67,6 +71,7 @@ private:
     Problem p_;  // the current line's
     engine::TypeRegistry types_;
     std::filesystem::path folder_;
+    bool ownFolder_ = false;  // made for this run, and removed after it
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<Targets> targets_;

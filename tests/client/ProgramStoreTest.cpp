@@ -1,6 +1,7 @@
 #include "client/ProgramStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -73,7 +74,7 @@ TEST(ProgramStore, HandsOutNoFileThatIsShortTornOrAltered) {
     for (const auto& entry : fs::directory_iterator(f.path)) file = entry.path();
     const std::string good = readAll(file);
     ASSERT_FALSE(good.empty());
-    const size_t header = good.size() - std::string("a linked program's bytes").size();
+    const size_t header = good.size() - std::string("a linked program's bytes").size() - key.size();
     struct Case {
         const char* name;
         std::function<std::string(std::string)> damage;
@@ -109,6 +110,74 @@ TEST(ProgramStore, HandsOutNoFileThatIsShortTornOrAltered) {
     }
     writeAll(file, good);
     EXPECT_TRUE(store.find(key));
+}
+
+fs::path fileOf(const fs::path& folder, const std::string& key) {
+    return folder / (key + ".bin");
+}
+
+TEST(ProgramStore, AFileUnderAnotherKeysNameIsNoProgramOfThatKey) {
+    Folder f;
+    ProgramStore store(f.path.string());
+    const std::string red = ProgramStore::keyOf("driver", "vs", "red"),
+                      blue = ProgramStore::keyOf("driver", "vs", "blue");
+    ASSERT_TRUE(store.keep(red, binaryOf(1, "red program")));
+    ASSERT_TRUE(store.keep(blue, binaryOf(1, "blue program")));
+
+    // Swapped: neither is handed out for the other's key.
+    fs::rename(fileOf(f.path, red), f.path / "swap");
+    fs::rename(fileOf(f.path, blue), fileOf(f.path, red));
+    fs::rename(f.path / "swap", fileOf(f.path, blue));
+    EXPECT_FALSE(store.find(red));
+    EXPECT_FALSE(store.find(blue));
+
+    // One linked to the other: only the key it was made for finds it; keeping the other
+    // replaces the link with a file of its own and leaves the first as it was.
+    ASSERT_TRUE(store.keep(red, binaryOf(1, "red program")));
+    fs::remove(fileOf(f.path, blue));
+    fs::create_symlink(fileOf(f.path, red), fileOf(f.path, blue));
+    EXPECT_FALSE(store.find(blue));
+    ASSERT_TRUE(store.find(red));
+    ASSERT_TRUE(store.keep(blue, binaryOf(1, "blue program")));
+    EXPECT_FALSE(fs::is_symlink(fileOf(f.path, blue)));
+    const auto text = [](const ProgramBinary& b) {
+        return std::string(b.bytes.begin(), b.bytes.end());
+    };
+    EXPECT_EQ(text(*store.find(blue)), "blue program");
+    EXPECT_EQ(text(*store.find(red)), "red program");
+}
+
+TEST(ProgramStore, AFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    Folder f;
+    ProgramStore store(f.path.string());
+    const std::string key = ProgramStore::keyOf("driver", "vs", "fs");
+    fs::create_directories(f.path);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+        const char* said;
+    } cases[] = {
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a regular file"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+         "it is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fileOf(f.path, key));
+        c.put(fileOf(f.path, key));
+        std::string refusal;
+        ::alarm(30);  // a pipe that blocked the open would hang here: end the test instead
+        EXPECT_FALSE(store.find(key, &refusal));
+        ::alarm(0);
+        EXPECT_NE(refusal.find(fileOf(f.path, key).string()), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
+    }
+    // A missing file is no refusal: it is simply not kept yet.
+    fs::remove_all(fileOf(f.path, key));
+    std::string refusal;
+    EXPECT_FALSE(store.find(key, &refusal));
+    EXPECT_EQ(refusal, "");
 }
 
 TEST(ProgramStore, WithoutAFolderItKeepsNothingAndFailsQuietly) {

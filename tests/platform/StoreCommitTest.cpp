@@ -108,39 +108,60 @@ TEST_F(StoreCommitTest, TheCopyHoldsThePreviousCommit) {
 }
 
 TEST_F(StoreCommitTest, AnUnreadableSaveFileIsNeverReplaced) {
+    enum class Put { Folder, Pipe, NoPermission };
     struct Case {
         const char* name;
         const char* suffix;
-        bool byPermission;  // root reads anything, so a folder stands in for it there
+        Put put;  // root reads anything, so the permission case runs only for others
+        const char* said;
     };
     const Case cases[] = {
-        {"store file", "", false},
-        {"copy", ".bak", false},
-        {"store file without permission", "", true},
+        {"store file a folder", "", Put::Folder, "it is a folder, not a regular file"},
+        {"copy a folder", ".bak", Put::Folder, "it is a folder, not a regular file"},
+        {"store file a named pipe", "", Put::Pipe, "it is a named pipe, not a regular file"},
+        {"copy a named pipe", ".bak", Put::Pipe, "it is a named pipe, not a regular file"},
+        {"store file without permission", "", Put::NoPermission, "Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.byPermission && ::geteuid() == 0) continue;
+        if (c.put == Put::NoPermission && ::geteuid() == 0) continue;
         fs::remove_all(folder_);
         open()->setInt("coins", 7);
-        if (c.byPermission) {
+        if (c.put == Put::NoPermission) {
             fs::permissions(file(), fs::perms::none);
         } else {
             fs::remove(file(c.suffix));
-            fs::create_directories(file(c.suffix));
+            if (c.put == Put::Folder)
+                fs::create_directories(file(c.suffix));
+            else
+                ASSERT_EQ(::mkfifo(file(c.suffix).c_str(), 0600), 0);
         }
         std::string failure;
+        ::alarm(30);  // a pipe that blocked the open would hang here: end the test instead
         EXPECT_EQ(open(&failure), nullptr);
+        ::alarm(0);
         EXPECT_TRUE(contains(failure, file(c.suffix).string())) << failure;
-        EXPECT_TRUE(contains(failure, c.byPermission ? "Permission denied" : "Is a directory"))
-            << failure;
-        if (c.byPermission) {
+        EXPECT_TRUE(contains(failure, c.said)) << failure;
+        if (c.put == Put::NoPermission) {
             fs::permissions(file(), fs::perms::owner_all);
             EXPECT_EQ(onDisk("coins"), 7);
         } else {
-            EXPECT_TRUE(fs::is_directory(file(c.suffix)));
+            const fs::file_status left = fs::symlink_status(file(c.suffix));
+            EXPECT_TRUE(c.put == Put::Folder ? fs::is_directory(left) : fs::is_fifo(left));
         }
     }
+}
+
+TEST_F(StoreCommitTest, ACopyRestoredButNotSavedBackSaysWhyItIsUnsaved) {
+    open()->setInt("coins", 1);
+    open()->setInt("coins", 2);  // the copy holds 1
+    writeBytes(file(), "torn");
+    fs::create_directories(file(".tmp") / "in the way");  // no temporary file can be made
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("coins"), 1);
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_TRUE(contains(store->saveFailure(), file(".tmp").string())) << store->saveFailure();
 }
 
 TEST_F(StoreCommitTest, TheTemporaryFileNeverFollowsALink) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/PlayerInput.h"
 
 namespace {
 
@@ -78,6 +83,23 @@ public:
         r.op("TakeFloat", &Recorder::TakeFloat);
         r.op("TakeBool", &Recorder::TakeBool);
         r.op("TakeText", &Recorder::TakeText);
+    }
+};
+
+/// Writes the store, as a binding of a button or slider would: `key<N>` = N; and, with
+/// `onDown`, `key<onDown>` when a pointer goes down on its object.
+struct Writer final : public Behaviour {
+    PILLION_BEHAVIOUR(Writer)
+public:
+    int onDown = 0;
+    void Save(int n) { world()->store().setInt("key" + std::to_string(n), n); }
+    void onPointerDown() override {
+        if (onDown) Save(onDown);
+    }
+    void Nothing() {}
+    void reflect(Reflector& r) override {
+        r.op("Save", &Writer::Save);
+        r.op("Nothing", &Writer::Nothing);
     }
 };
 
@@ -593,6 +615,64 @@ TEST_F(WorldTest, ButtonRunsItsBindingsAndReportsAMissingTarget) {
     EXPECT_EQ(r.calls, 6);
     EXPECT_EQ(count("fault Button: Recorder has no operation Nope"), 1);
     EXPECT_EQ(count("fault Button: binding to Ping has no target"), 1);
+}
+
+TEST_F(WorldTest, OnePressSlideOrPointerIsOneCommitHoweverManyBindingsWrite) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pillion-press-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string failure;
+    auto store = KeyValueStore::open(folder, {}, &failure);
+    ASSERT_NE(store, nullptr) << failure;
+    world.setServices({store.get(), nullptr, nullptr});
+    Writer& w = world.createObject("writer").add<Writer>();
+    const auto save = [&w](int n) { return Binding{w.serial(), "Save", {Arg(n)}}; };
+    const Binding nothing{w.serial(), "Nothing", {}};
+    enum class Input { Press, Slide, Pointer };
+    struct Case {
+        const char* name;
+        Input input;
+        std::vector<Binding> bindings;  // a pointer: a writing behaviour on the object for each
+        uint64_t commits;
+    };
+    const Case cases[] = {
+        {"button, two writing bindings", Input::Press, {save(1), save(2)}, 1},
+        {"button, three bindings, two writing", Input::Press, {save(3), nothing, save(4)}, 1},
+        {"button, the same key written twice", Input::Press, {save(5), save(5)}, 1},
+        {"button, nothing written", Input::Press, {nothing, nothing}, 0},
+        {"slider, two writing bindings", Input::Slide, {save(6), save(7)}, 1},
+        {"pointer down, two behaviours writing", Input::Pointer, {save(8), save(9)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject o = world.createObject(c.name);
+        if (c.input == Input::Pointer)
+            for (const Binding& b : c.bindings) o.add<Writer>().onDown = std::get<int>(b.args[0]);
+        const uint64_t before = store->commitCount();
+        if (c.input == Input::Slide) {
+            Slider& s = o.add<Slider>();
+            s.setRange(0, 10);
+            s.onValueChanged = c.bindings;
+            s.setValue(5);
+        } else if (c.input == Input::Press) {
+            Button& b = o.add<Button>();
+            b.onClick = c.bindings;
+            b.click();
+        } else {
+            pointerDown(world, o);
+        }
+        EXPECT_EQ(store->commitCount(), before + c.commits);
+        // What a start after a crash right here reads: every key of the press, or none.
+        auto reader = KeyValueStore::open(folder, {}, &failure);
+        ASSERT_NE(reader, nullptr) << failure;
+        for (const Binding& b : c.bindings) {
+            if (b.op != "Save") continue;
+            EXPECT_TRUE(reader->hasKey("key" + std::to_string(std::get<int>(b.args[0]))));
+        }
+    }
+    world.setServices({});
+    store.reset();
+    std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------- transforms
