@@ -4,7 +4,8 @@
 #include "platform/World.h"
 
 std::string NextNote::textFor(int selected, int levels) {
-    if (selected >= 0 && selected + 1 < levels)
+    // Compared without adding to it: a stored index may be anything, up to the largest int.
+    if (selected >= 0 && selected < levels - 1)
         return "NEXT opens level " + std::to_string(selected + 2);
     return "NEXT keeps this level done";
 }
