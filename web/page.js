@@ -245,18 +245,24 @@ var pillionOffline = {
   // newer build.
   register: function () {
     if (!this.usable()) return;
+    var ready = function () {
+      console.log(navigator.serviceWorker.controller
+        ? 'Pillion: a new version is ready; it starts with the next load'
+        : 'Pillion: ready to play offline');
+    };
+    // A worker found before the page got here (the browser looks as the page loads) may be
+    // installing still, or installed and waiting already.
+    var watch = function (worker) {
+      if (!worker) return;
+      if (worker.state === 'installed') return ready();
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'installed') ready();
+      });
+    };
     navigator.serviceWorker.register('sw.js', { scope: './' }).then(function (reg) {
       if (!reg) return;  // a browser that keeps no workers for this page
-      reg.addEventListener('updatefound', function () {
-        var next = reg.installing;
-        if (!next) return;
-        next.addEventListener('statechange', function () {
-          if (next.state !== 'installed') return;
-          console.log(navigator.serviceWorker.controller
-            ? 'Pillion: a new version is ready; it starts with the next load'
-            : 'Pillion: ready to play offline');
-        });
-      });
+      if (reg.waiting) ready(); else watch(reg.installing);
+      reg.addEventListener('updatefound', function () { watch(reg.installing); });
     }, function (err) {
       console.warn('Pillion: could not look for a new version: ' + err);
     });

@@ -421,11 +421,14 @@ test('a new build replaces the offline copy whole after a reload, and progress s
     await g.page.reload();
     await g.scene('MainMenu', 30);
     assert.equal((await g.state()).build, first);
-    const end = Date.now() + 60000;
-    while (!g.lines.slice(before).some((l) => /a new version is ready/.test(l))) {
+    // The browser looks for a newer worker as the page loads: it installs meanwhile.
+    const end = Date.now() + 120000;
+    while (!(await g.page.evaluate(() => navigator.serviceWorker.getRegistration().then(
+      (reg) => Boolean(reg && reg.waiting))))) {
       assert.ok(Date.now() < end, `the next build was never fetched: ${g.lines.slice(before).join(' / ')}`);
-      await new Promise((ok) => setTimeout(ok, 200));
+      await new Promise((ok) => setTimeout(ok, 250));
     }
+    await g.until('the page told', () => g.lines.slice(before).some((l) => /a new version is ready/.test(l)), 20);
     // The next start is the next build, every file of it.
     await g.page.reload();
     await g.until('the next build', (st) => st.build === second && st.scene === 'MainMenu', 60);
