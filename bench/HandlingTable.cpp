@@ -13,11 +13,6 @@ using namespace riding_test;
 
 constexpr float kDeg = 57.29578f;
 
-Vehicle selectable(size_t index) {
-    const bikes::BikeDef& def = bikes::kBikes[index];
-    return bikeWith(def.speed, def.handling, def.grip, def.brake);
-}
-
 float yawRate(const Ride& r) {
     return r.body->angularVelocity.y;
 }
@@ -28,27 +23,6 @@ float lean(const Ride& r) {
     return std::atan2(up.x * right.x + up.z * right.z, up.y) * kDeg;
 }
 
-/// Throttle on and off to hold `v` m/s.
-void holdSpeed(Ride& r, float v) {
-    if (r.motorbike->speed < v)
-        Ride::hold(r.accelerate);
-    else
-        Ride::letGo(r.accelerate);
-}
-
-/// Rides up to `v` m/s in a straight line and holds it for a second.
-void reach(Ride& r, float v) {
-    r.settle();
-    for (int i = 0; i < 50 * 60 && r.motorbike->speed < v; ++i) {
-        Ride::hold(r.accelerate);
-        r.steps(1);
-    }
-    for (int i = 0; i < 50; ++i) {
-        holdSpeed(r, v);
-        r.steps(1);
-    }
-}
-
 struct Turn {
     float radius = 0, leanDeg = 0, lag = 0;
 };
@@ -56,13 +30,13 @@ struct Turn {
 /// lean's half-way point to the yaw rate's.
 Turn turn(size_t bike, float v) {
     Ride r(selectable(bike));
-    reach(r, v);
+    r.rideAt(v);
     Turn t;
     Ride::hold(r.right);
     float leanHalf = -1, yawHalf = -1;
     std::vector<float> leans, yaws;
     for (int i = 0; i < 50 * 4; ++i) {
-        holdSpeed(r, v);
+        r.cruise(v);
         r.steps(1);
         leans.push_back(lean(r));
         yaws.push_back(yawRate(r));
@@ -101,7 +75,7 @@ int main() {
         float braking = 0;
         {
             Ride r(selectable(b));
-            reach(r, 20);
+            r.rideAt(20);
             Ride::letGo(r.accelerate);
             Ride::hold(r.brake);
             Vec3 from = r.bike.position();
@@ -111,7 +85,7 @@ int main() {
         float coast = 0;
         {
             Ride r(selectable(b));
-            reach(r, 20);
+            r.rideAt(20);
             Ride::letGo(r.accelerate);
             float v0 = r.motorbike->speed;
             r.seconds(1);

@@ -16,11 +16,6 @@ using namespace riding_test;
 
 constexpr float kDeg = 57.29578f;
 
-Vehicle selectable(size_t index) {
-    const bikes::BikeDef& def = bikes::kBikes[index];
-    return bikeWith(def.speed, def.handling, def.grip, def.brake);
-}
-
 /// Degrees leaned to the right.
 float leanOf(const Ride& r) {
     Vec3 up = r.bike.rotation().rotate({0, 1, 0});
@@ -28,33 +23,13 @@ float leanOf(const Ride& r) {
     return std::atan2(up.x * f.z - up.z * f.x, up.y) * kDeg;
 }
 
-/// Throttle on and off about `v` m/s.
-void cruise(Ride& r, float v) {
-    if (r.motorbike->speed < v)
-        Ride::hold(r.accelerate);
-    else
-        Ride::letGo(r.accelerate);
-}
-
-void rideAt(Ride& r, float v) {
-    r.settle();
-    for (int i = 0; i < 50 * 30 && r.motorbike->speed < v; ++i) {
-        Ride::hold(r.accelerate);
-        r.steps(1);
-    }
-    for (int i = 0; i < 50; ++i) {
-        cruise(r, v);
-        r.steps(1);
-    }
-}
-
 TEST(Feel, TheBarsTurnOverAMomentAndTheLeanLeadsTheYaw) {
     Ride r;
-    rideAt(r, 20);
+    r.rideAt(20);
     Ride::hold(r.right);
     std::vector<float> lean, yaw;
     for (int i = 0; i < 100; ++i) {
-        cruise(r, 20);
+        r.cruise(20);
         r.steps(1);
         lean.push_back(leanOf(r));
         yaw.push_back(r.body->angularVelocity.y);
@@ -83,10 +58,10 @@ TEST(Feel, WalkingPaceTurnsAreTightAndAt5MetresASecondNoTighterThan4Metres) {
     for (const Case& c : {Case{1.5f, 1.0f, 3.5f}, Case{5, 4.0f, 8.0f}}) {
         SCOPED_TRACE(c.speed);
         Ride r(selectable(1));  // the best handler
-        rideAt(r, c.speed);
+        r.rideAt(c.speed);
         Ride::hold(r.right);
         for (int i = 0; i < 150; ++i) {
-            cruise(r, c.speed);
+            r.cruise(c.speed);
             r.steps(1);
         }
         float radius = r.planarSpeed() / std::abs(r.body->angularVelocity.y);
@@ -100,7 +75,7 @@ TEST(Feel, OffTheThrottleTheEngineHoldsTheBikeBack) {
     for (size_t b = 0; b < 3; ++b) {
         SCOPED_TRACE(b);
         Ride r(selectable(b));
-        rideAt(r, 20);
+        r.rideAt(20);
         Ride::letGo(r.accelerate);
         float before = r.motorbike->speed;
         r.seconds(1);
@@ -119,7 +94,7 @@ TEST(Feel, BrakingDivesTheBikeAndTheThrottleSquatsIt) {
     Ride::hold(r.accelerate);
     float squat = 0;
     for (int i = 0; i < 50; ++i) r.steps(1), squat = std::min(squat, r.motorbike->dive);
-    rideAt(r, 20);
+    r.rideAt(20);
     Ride::letGo(r.accelerate);
     Ride::hold(r.brake);
     float dive = 0;
@@ -135,9 +110,9 @@ TEST(Feel, BrakingDivesTheBikeAndTheThrottleSquatsIt) {
 TEST(Feel, BrakingAtFullLeanCostsGrip) {
     auto widen = [](bool braking) {
         Ride r;
-        rideAt(r, 18);
+        r.rideAt(18);
         Ride::hold(r.right);
-        for (int i = 0; i < 75; ++i) cruise(r, 18), r.steps(1);
+        for (int i = 0; i < 75; ++i) r.cruise(18), r.steps(1);
         Ride::letGo(r.accelerate);
         if (braking) Ride::hold(r.brake);
         // The tyres' slip angle (sideways speed over speed) in the turn.
@@ -168,11 +143,11 @@ TEST(Feel, AKerbIsABumpAndANudgeNeverALaunch) {
         float heading = c.angle;  // from +z, along which the kerb runs
         float back = 40 / std::sin(c.angle / kDeg);
         r.place({-back * std::sin(heading / kDeg), 0, -back * std::cos(heading / kDeg)}, heading);
-        rideAt(r, c.speed);
+        r.rideAt(c.speed);
         float before = r.heading();
         float highest = 0;
         for (int i = 0; i < 50 * 30 && r.bike.position().x < 3; ++i) {
-            cruise(r, c.speed);
+            r.cruise(c.speed);
             r.steps(1);
             highest = std::max(highest, r.bike.position().y);
         }
@@ -193,11 +168,11 @@ TEST(Feel, ItNeverFallsOverAtWalkingPaceOrAtRest) {
     for (float speed : {0.0f, 0.5f, 1.0f}) {
         SCOPED_TRACE(speed);
         Ride r;
-        if (speed > 0) rideAt(r, speed);
+        if (speed > 0) r.rideAt(speed);
         Ride::hold(r.right);
         float worst = 0;
         for (int i = 0; i < 50 * 10; ++i) {
-            if (speed > 0) cruise(r, speed);
+            if (speed > 0) r.cruise(speed);
             r.steps(1);
             worst = std::max(worst, r.tilt());
         }
@@ -220,9 +195,9 @@ TEST(Feel, TheBikesKeepTheirOrder) {
     }
     auto radius = [](size_t b) {
         Ride r(selectable(b));
-        rideAt(r, 15);
+        r.rideAt(15);
         Ride::hold(r.right);
-        for (int i = 0; i < 150; ++i) cruise(r, 15), r.steps(1);
+        for (int i = 0; i < 150; ++i) r.cruise(15), r.steps(1);
         return r.planarSpeed() / std::abs(r.body->angularVelocity.y);
     };
     // Handling gauges rank 1, 2, 0 from best.

@@ -15,12 +15,6 @@ namespace {
 using namespace riding_test;
 using engine::Quat;
 
-/// The three selectable bikes, ridden as the bike selection's records have them.
-Vehicle selectable(size_t index) {
-    const bikes::BikeDef& def = bikes::kBikes[index];
-    return bikeWith(def.speed, def.handling, def.grip, def.brake);
-}
-
 /// Full throttle on the flat from a standstill until `until` seconds; the highest speed seen
 /// and the time it first came within 2% of the top speed.
 struct ThrottleRun {

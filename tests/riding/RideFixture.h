@@ -6,6 +6,7 @@
 #include "platform/World.h"
 #include "platform/physics/PhysicsSimulation.h"
 #include "riding/Motorbike.h"
+#include "scenes/BikeTable.h"
 
 namespace riding_test {
 
@@ -23,6 +24,12 @@ inline Vehicle bikeWith(float speed, float handling, float grip, float brake) {
     v.brake = brake;
     v.wheels = layouts::twoWheeler(1.4f, 0.32f, kMount, v.sag);
     return v;
+}
+
+/// One of the selectable bikes, ridden as the bike selection's records have it.
+inline Vehicle selectable(size_t index) {
+    const bikes::BikeDef& def = bikes::kBikes[index];
+    return bikeWith(def.speed, def.handling, def.grip, def.brake);
 }
 
 /// A small world with the simulation on: a flat ground box (its top at y = 0) and a bike
@@ -108,6 +115,26 @@ struct Ride {
         return std::acos(std::fmin(1.0f, std::fmax(-1.0f, u.y))) * 57.29578f;
     }
     float planarSpeed() const { return std::hypot(body->velocity.x, body->velocity.z); }
+
+    /// The throttle on below `v` m/s and off above it: riding on at about that speed.
+    void cruise(float v) {
+        if (motorbike->speed < v)
+            hold(accelerate);
+        else
+            letGo(accelerate);
+    }
+    /// Settles, rides up to `v` m/s in a straight line and holds it for a second.
+    void rideAt(float v) {
+        settle();
+        for (int i = 0; i < 50 * 60 && motorbike->speed < v; ++i) {
+            hold(accelerate);
+            steps(1);
+        }
+        for (int i = 0; i < 50; ++i) {
+            cruise(v);
+            steps(1);
+        }
+    }
 };
 
 }  // namespace riding_test
