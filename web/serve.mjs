@@ -2,6 +2,7 @@
 //   node web/serve.mjs [--dir build-web/site] [--port 8080] [--base /path/]
 // as a plain static host would: files by name, gzipped when the browser takes it, and from a
 // folder of the host (`--base`) when asked, to show that the site works from any sub-path.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -24,7 +25,7 @@ const types = {
 export function serve({ dir, port = 8080, quiet = false, base = '/' }) {
   const root = resolve(dir);
   const prefix = base.endsWith('/') ? base : `${base}/`;
-  const cache = new Map();  // path -> { mtimeMs, body, gzipped }
+  const cache = new Map();  // path -> { mtimeMs, body, gzipped, etag }
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
@@ -41,14 +42,22 @@ export function serve({ dir, port = 8080, quiet = false, base = '/' }) {
       let entry = cache.get(file);
       if (!entry || entry.mtimeMs !== info.mtimeMs) {
         const body = await readFile(file);
-        entry = { mtimeMs: info.mtimeMs, body, gzipped: gzipSync(body, { level: 6 }) };
+        entry = { mtimeMs: info.mtimeMs, body, gzipped: gzipSync(body, { level: 6 }),
+                  etag: `"${createHash('sha1').update(body).digest('hex')}"` };
         cache.set(file, entry);
       }
       const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ETag: entry.etag,
+        Vary: 'Accept-Encoding',
       };
+      // A browser asking whether its copy is still current.
+      if (req.headers['if-none-match'] === entry.etag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       if (gzip) headers['Content-Encoding'] = 'gzip';
       const body = gzip ? entry.gzipped : entry.body;
       headers['Content-Length'] = body.length;

@@ -1,9 +1,9 @@
 // The offline copy of one build of the game, kept by a service worker beside the page. The
 // site writer (web/site.mjs) fills in the build and its files with their SHA-256 digests.
 //
-// Installing fetches every file of the build from the network, past the browser's HTTP
-// cache, checks each against its digest and keeps them all in a cache named after the
-// build, or keeps nothing (a half-published site never becomes an offline copy). The new
+// Installing fetches every file of the build, checks each against its digest and keeps them
+// all in a cache named after the build, or keeps nothing (a half-published site, or a stale
+// copy in the browser's HTTP cache, never becomes an offline copy). The new
 // build then waits: the page tells it to take over as it next starts, before the game
 // begins, so one start is always one build's files. Taking over drops the caches of older
 // builds at this scope. Progress lives in the page's IndexedDB, which this never touches.
@@ -19,17 +19,25 @@ async function digest(bytes) {
   return Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+/// The build's file `name` as the host serves it now, checked. The page has just downloaded
+/// it, so the browser's HTTP cache, asked whether it is still current, mostly has it; a
+/// copy that is not this build's is fetched afresh, past the cache, once.
+async function fetchFile(name, sha) {
+  const url = new URL(name, scope).href;
+  for (const mode of ['no-cache', 'reload']) {
+    const response = await fetch(url, { cache: mode });
+    if (!response.ok) throw new Error(`${name}: ${response.status}`);
+    if (await digest(await response.clone().arrayBuffer()) === sha) return [url, response];
+  }
+  throw new Error(`${name} is not the file of build ${BUILD}`);
+}
+
 async function keepBuild() {
   const cache = await caches.open(cacheName);
   try {
-    await Promise.all(Object.entries(FILES).map(async ([name, sha]) => {
-      const url = new URL(name, scope).href;
-      const response = await fetch(url, { cache: 'reload' });
-      if (!response.ok) throw new Error(`${name}: ${response.status}`);
-      const got = await digest(await response.clone().arrayBuffer());
-      if (got !== sha) throw new Error(`${name} is not the file of build ${BUILD}`);
-      await cache.put(url, response);
-    }));
+    const files = await Promise.all(Object.entries(FILES).map(([name, sha]) => fetchFile(name, sha)));
+    // All or nothing: the cache holds the build only once every file of it has come.
+    await Promise.all(files.map(([url, response]) => cache.put(url, response)));
   } catch (err) {
     await caches.delete(cacheName);
     throw err;

@@ -312,6 +312,13 @@ test('a corrupt stored file is set aside and the game still starts', async () =>
   assert.ok(files.some((f) => f.includes('corrupt')), files.join(' '));
 });
 
+/// Waits for a close of a page or context that may hold a hung tab, but no more than `seconds`:
+/// a renderer that never answers is the browser's to end (it goes with the browser at the
+/// latest), not a reason for the test to wait for ever.
+function closeWithin(closing, seconds) {
+  return Promise.race([closing.catch(() => {}), new Promise((ok) => setTimeout(ok, seconds * 1000).unref())]);
+}
+
 /// From the splash screen to the career's level selection, tapping as a player does.
 async function toCareerLevels(g) {
   await g.scene('Splash', 20);
@@ -360,11 +367,13 @@ test('a tab closed while a save is on its way to storage leaves the last commit 
   });
   await g.tap('rewardunlock', s.ui.find((u) => u.op === 'rewardunlock' && u.interactable).arg);
   const end = Date.now() + 10000;
+  // The page is hung from the line on: nothing may ask it anything now (an answer would
+  // never come).
   while (!g.saw(/a save is under way/)) {
-    assert.ok(Date.now() < end, `no save began: ${g.lines.slice(-5).join(' / ')} ${JSON.stringify({ ...(await g.state()), ui: undefined, drawn: undefined })}`);
+    if (Date.now() >= end) assert.fail(`no save began: ${g.lines.slice(-5).join(' / ')}`);
     await new Promise((ok) => setTimeout(ok, 50));
   }
-  await g.page.close({ runBeforeUnload: false });
+  await closeWithin(g.page.close({ runBeforeUnload: false }), 30);
 
   // The closed tab's hold on the save folder goes with its process; until then a new tab is
   // refused and is reloaded, as its message asks.
@@ -385,7 +394,7 @@ test('a tab closed while a save is on its way to storage leaves the last commit 
   assert.ok(!again.saw(/corrupt|could not read/i), again.lines.join('\n'));
   const files = await again.page.evaluate(() => FS.readdir('/pillion'));
   assert.ok(!files.some((f) => f.includes('corrupt')), files.join(' '));
-  await closing.close();
+  await closeWithin(closing.close(), 30);
 });
 
 test('a new build replaces the offline copy whole after a reload, and progress stays', async () => {
