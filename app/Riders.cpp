@@ -73,7 +73,10 @@ Rider::Screen::Screen(World& w) {
         // "Left in 40 m": the metres after the word "in".
         if (TextLabel* p = g->prompt.get()) {
             size_t in = p->text.find(" in ");
-            if (in != std::string::npos) turnIn = std::strtof(p->text.c_str() + in + 4, nullptr);
+            if (in != std::string::npos) {
+                turnIn = std::strtof(p->text.c_str() + in + 4, nullptr);
+                turnSide = p->text.rfind("Left", 0) == 0 ? -1 : p->text.rfind("Right", 0) == 0;
+            }
         }
         warned = g->warning.exists() && g->warning.activeInHierarchy();
         if (TextLabel* s = g->speedometer.get())
@@ -108,13 +111,22 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
     }
 }
 
-/// Seconds a rider reading the arrow coarsely holds a turn on once it reads straight ahead,
-/// for each metre a second it rides at: the faster, the slower the bike turns.
-constexpr float kCoarseFinish = 0.03f;
+/// Seconds of riding before an announced turn at which a rider reading the arrow coarsely
+/// turns in, at the speed it rides at.
+constexpr float kTurnLead = 1.2f;
+/// Seconds a glancing rider waits after a nudge or a turn before it reads the arrow again,
+/// and the shortest and longest nudge, seconds.
+constexpr float kSettle = 0.5f;
+constexpr float kLeastNudge = 0.06f;
+constexpr float kMostNudge = 0.6f;
 /// How far ahead the rider reckons the arrow's swing when steering, seconds.
 constexpr float kSteerLead = 0.2f;
 
 void Rider::steer(Hands& hands, const Screen& screen, float bearing, float frame) {
+    if (coarse_ && !reversing_) {
+        steerByGlance(hands, screen, bearing, frame);
+        return;
+    }
     // A thumb on one side until the arrow comes round, with a little slack so that the
     // rider does not flick between the two on a straight. The lean takes a moment to come
     // and go, so the rider lets go as the arrow swings in, where it will be by then.
@@ -125,17 +137,50 @@ void Rider::steer(Hands& hands, const Screen& screen, float bearing, float frame
     if (steering_ == 0 && bearing < -on) want = -1;
     if (steering_ == 1 && bearing < off) want = bearing < -on ? -1 : 0;
     if (steering_ == -1 && bearing > -off) want = bearing > on ? 1 : 0;
-    // Read to the nearest 45 degrees, an arrow that comes round to straight ahead is still up
-    // to half of that off: the turn is held a moment longer to finish it.
-    if (coarse_) {
-        if (steering_ != 0 && want == 0 && finishing_ <= 0 && !finished_)
-            finishing_ = kCoarseFinish * std::max(screen.speed, 5.0f), finished_ = true;
-        if (want != 0) finished_ = false;
-        if (finishing_ > 0) {
-            finishing_ -= frame;
-            want = steering_;
-        }
-    }
+    steering_ = want;
+    hold(hands, screen, "steer", 1, want == 1);
+    hold(hands, screen, "steer", -1, want == -1);
+}
+
+void Rider::steerByGlance(Hands& hands, const Screen& screen, float bearing, float frame) {
+    // Read to the nearest 45 degrees, the arrow says little on a straight: "ahead" or "off
+    // to one side", the second only once the bike has wandered more than 22 degrees off the
+    // way. Such a drift is put right by a nudge, a short press to that side and then a look
+    // to see what it did. A turn is taken on the prompt, which names its side and counts
+    // down to it: the rider turns in a moment before it and holds the turn until the arrow
+    // reads ahead again; an arrow round to the side with no turn announced is one too.
+    const int side = bearing > 1 ? 1 : bearing < -1 ? -1 : 0;
+    const bool announced =
+        screen.turnSide != 0 && screen.turnIn >= 0 && screen.turnIn < screen.speed * kTurnLead;
+    int want = 0;
+    if (turning_ != 0) {
+        if (announced && screen.turnSide == turning_)
+            want = turning_;
+        else if (side == turning_ || std::abs(bearing) > 60)
+            want = side;
+        if (want == 0) settle_ = kSettle;
+        turning_ = want;
+    } else if (nudging_ > 0) {
+        nudging_ -= frame;
+        want = steering_;
+        if (nudging_ <= 0) settle_ = kSettle;
+    } else if (settle_ > 0) {
+        settle_ -= frame;
+    } else if (announced) {
+        turning_ = want = screen.turnSide;
+    } else if (std::abs(bearing) > 60) {
+        turning_ = want = side;
+    } else if (side != 0) {
+        // A drift: the nudge that put the last one right is the measure; one that sent the
+        // bike over to the other side was too long, one that left it off to the same side
+        // too short.
+        if (lastNudge_ == -side) nudge_ *= 0.7f;
+        if (lastNudge_ == side) nudge_ *= 1.25f;
+        nudge_ = std::clamp(nudge_, kLeastNudge, kMostNudge);
+        nudging_ = nudge_;
+        lastNudge_ = want = side;
+    } else
+        lastNudge_ = 0;
     steering_ = want;
     hold(hands, screen, "steer", 1, want == 1);
     hold(hands, screen, "steer", -1, want == -1);
@@ -216,7 +261,10 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
         float room = std::max(0.0f, screen.turnIn - 3.0f);
         target = std::min(target, std::sqrt(bend * bend + 2 * easing * room));
     }
-    if (std::abs(screen.bearing) > 25) target = std::min(target, bend);
+    // Read coarsely, an arrow a step off to the side is a drift; a turn is one further round.
+    if (std::abs(screen.bearing) > (coarse_ ? 60 : 25)) target = std::min(target, bend);
+    // Warned of a turn too sharp for this speed: brake for it.
+    if (coarse_ && screen.warned) target = std::min(target, screen.speed - 2);
     // A stunt deck has no room to turn round on: past the stop, stop where it is.
     bool behind = mode_ == Mode::Stunt && std::abs(screen.bearing) > 100;
     if (behind) target = 0;

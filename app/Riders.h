@@ -73,6 +73,7 @@ private:
         float bearing = 0;    // degrees, positive to the right
         float distance = 0;   // metres along the way to the place the rider is sent to
         float turnIn = -1;    // metres to the turn the prompt announces; -1 when none
+        int turnSide = 0;     // the side of that turn: -1 left, 1 right
         bool warned = false;  // the HUD warns of a turn too sharp for this speed
         bool stop = false;    // the stop sign
         float speed = 0;      // metres per second, as the speedometer shows it
@@ -89,6 +90,8 @@ private:
     void ride(const Screen& screen, Hands& hands, float frame);
     void hold(Hands& hands, const Screen& screen, const char* axis, float sign, bool want);
     void steer(Hands& hands, const Screen& screen, float bearing, float frame);
+    /// Steering on an arrow read only to the nearest 45 degrees.
+    void steerByGlance(Hands& hands, const Screen& screen, float bearing, float frame);
 
     Mode mode_;
     int lagFrames_;
@@ -97,10 +100,13 @@ private:
     std::deque<Screen> seen_;
     bool calledBack_ = false;  // the phone is answered once
     int steering_ = 0;         // -1 left, 0 none, 1 right
-    float finishing_ = 0;      // seconds left of a turn held on past straight ahead
-    bool finished_ = false;
-    float stuck_ = 0;      // seconds of throttle without moving
-    float reversing_ = 0;  // seconds of backing off left
+    int turning_ = 0;          // the side of a turn under way, read coarsely
+    float nudging_ = 0;        // seconds left of a nudge against a drift
+    float settle_ = 0;         // seconds left before the arrow is read again
+    float nudge_ = 0.15f;      // seconds of the last nudge
+    int lastNudge_ = 0;        // the side of the nudge before, until the arrow reads ahead
+    float stuck_ = 0;          // seconds of throttle without moving
+    float reversing_ = 0;      // seconds of backing off left
     /// The controls this rider holds, by axis and direction.
     std::map<std::string, engine::GameObject> held_;
 };
