@@ -275,8 +275,27 @@ void World::setHierarchyActive(ObjectRec& rec, bool parentActive) {
     bool now = parentActive && rec.activeSelf;
     if (now == rec.activeInHierarchy) return;
     rec.activeInHierarchy = now;
+    if (rec.watched) noteWatchedChange(rec);
     for (Serial c : rec.children)
         if (ObjectRec* child = object(c)) setHierarchyActive(*child, now);
+}
+
+void World::watch(Serial serial) {
+    ObjectRec* rec = object(serial);
+    if (!rec || rec->watched) return;
+    rec->watched = true;
+    // Each watched object is listed at most once: room for all of them now means a frame
+    // never grows the list.
+    if (watchedChanges_.capacity() < ++watchedObjects_)
+        watchedChanges_.reserve(2 * watchedObjects_);
+}
+
+void World::takeWatchedChanges(std::vector<Serial>& out) {
+    out.clear();
+    out.swap(watchedChanges_);
+    if (watchedChanges_.capacity() < out.capacity()) watchedChanges_.reserve(out.capacity());
+    for (Serial s : out)
+        if (ObjectRec* rec = object(s)) rec->changeListed = false;
 }
 
 void World::setActive(Serial serial, bool active) {
@@ -352,6 +371,7 @@ void World::cancelOwnedBy(Serial behaviour) {
 
 void World::markMoved(ObjectRec& rec) {
     rec.poseStamp = ++poseClock_;
+    if (rec.watched) noteWatchedChange(rec);
     for (Serial c : rec.children)
         if (ObjectRec* child = object(c)) markMoved(*child);
 }
@@ -400,6 +420,7 @@ void World::removeNow(Serial serial) {
         std::erase(sceneRoots_, serial);
     }
     if (rec->pendingDestroy) --pendingDestroys_;
+    if (rec->watched) --watchedObjects_;
     freeSlot(serial);
     --liveObjects_;
     listingsDirty_ = true;
@@ -533,6 +554,8 @@ void World::shutdown() {
     sceneRoots_.clear();
     listingsDirty_ = true;
     ++structureVersion_;
+    watchedChanges_.clear();
+    watchedObjects_ = 0;
     pendingLoad_.reset();
     activeScene_.clear();
     activeSceneIndex_ = -1;

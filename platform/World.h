@@ -237,6 +237,15 @@ public:
         const ObjectRec* rec = object(serial);
         return rec ? rec->poseStamp : 0;
     }
+    /// A mirror of the scene (the physics) watches the objects it mirrors: a watched object
+    /// that moves (itself or through a parent) or turns active or inactive in the hierarchy
+    /// is listed, once, until the list is taken, so the mirror visits what changed rather
+    /// than every object it holds.
+    void watch(Serial serial);
+    /// The watched objects that changed since the last take, into `out` (emptied first; the
+    /// storage goes back and forth with the world's, so a take allocates nothing once both
+    /// have grown). A removed object may be listed: it no longer resolves.
+    void takeWatchedChanges(std::vector<Serial>& out);
 
     struct ObjectRec {
         Serial serial = 0;
@@ -256,6 +265,10 @@ public:
         uint32_t order = 0;
         /// When its pose last changed (its own or a parent's), on the world's pose clock.
         uint64_t poseStamp = 0;
+        /// A mirror of the scene hears of its moves and activation changes.
+        bool watched = false;
+        /// Listed among the watched changes not yet taken.
+        bool changeListed = false;
     };
 
 private:
@@ -320,6 +333,11 @@ private:
     /// `list`'s behaviours that receive callbacks now, into `out` (reused storage).
     void receivingOf(const std::vector<Serial>& list, std::vector<Serial>& out);
     void setHierarchyActive(ObjectRec& rec, bool parentActive);
+    void noteWatchedChange(ObjectRec& rec) {
+        if (rec.changeListed) return;
+        rec.changeListed = true;
+        watchedChanges_.push_back(rec.serial);
+    }
     /// Calls `call` on each behaviour of an object that receives callbacks.
     template <class F>
     void forEachReceiver(Serial object, F&& call);
@@ -374,6 +392,8 @@ private:
     std::vector<std::pair<uint64_t, std::pair<Serial, Serial>>> stays_;
     size_t pendingDestroys_ = 0;
     uint64_t poseClock_ = 1;
+    std::vector<Serial> watchedChanges_;
+    size_t watchedObjects_ = 0;
     uint64_t structureVersion_ = 1;
 
     double fps_ = 60;

@@ -43,6 +43,8 @@ struct Entry {
     uint64_t poseStamp = 0;  // the scene object's pose stamp when last mirrored
     uint64_t structure = 0;  // the world's structure version when `rigidBody` was found
     RigidBody* rigidBody = nullptr;
+    const Collider* part = nullptr;  // valid while the world's structure stays the same
+    uint32_t order = 0;              // its collider's place in depth-first order
 };
 
 /// The colliders whose bounds a ray crosses, in the broadphase's order. Bullet's own ray
@@ -120,6 +122,7 @@ struct PhysicsSimulation::Impl {
     bool entriesChanged = true;
     std::vector<Entry*> live;    // every entry
     std::vector<Entry*> moving;  // the dynamic bodies
+    std::vector<Entry*> bodies;  // every entry whose object has a rigid body
     // Pair sets kept sorted across steps and diffed in place, so a step allocates nothing.
     using Pairs = std::vector<std::pair<Serial, Serial>>;
     Pairs touching;  // (object, body) solid contacts last step
@@ -130,6 +133,13 @@ struct PhysicsSimulation::Impl {
     std::vector<std::pair<const btCollisionObject*, const Entry*>> byObject;
     std::vector<const btCollisionObject*> rayFound;            // a ray's candidates, storage reused
     std::vector<std::pair<Serial, BodyContact>> bodyContacts;  // (body object, touch), last step
+    // What the last full pass over the scene's colliders saw: while the world's structure
+    // stays the same, a step visits only the bodies and the watched objects that changed.
+    uint64_t syncedStructure = 0;
+    std::vector<std::pair<Serial, Entry*>> byObjectSerial;  // sorted by the object's serial
+    std::vector<Serial> dormant;  // objects whose colliders were skipped as inactive, sorted
+    std::vector<Serial> changed;  // the watched objects that changed, taken from the world
+    std::vector<Entry*> moved;    // of them, the entries to pose again
 
     Impl() {
         dynamics.setGravity({0, -9.81f, 0});
@@ -138,8 +148,11 @@ struct PhysicsSimulation::Impl {
         dynamics.setForceUpdateAllAabbs(false);
         for (Pairs* p : {&touching, &inside, &overlaps, &contacts}) p->reserve(64);
         byObject.reserve(512);
+        byObjectSerial.reserve(512);
         bodyContacts.reserve(64);
         rayFound.reserve(64);
+        changed.reserve(64);
+        moved.reserve(64);
     }
     ~Impl() { clear(); }
 
@@ -149,7 +162,11 @@ struct PhysicsSimulation::Impl {
         bySlot.clear();
         live.clear();
         moving.clear();
+        bodies.clear();
         byObject.clear();
+        byObjectSerial.clear();
+        dormant.clear();
+        syncedStructure = 0;
         entriesChanged = true;
         touching.clear();
         inside.clear();
@@ -242,22 +259,124 @@ struct PhysicsSimulation::Impl {
         live.clear();
         moving.clear();
         byObject.clear();
+        byObjectSerial.clear();
         for (auto& [serial, e] : entries) {
             live.push_back(&e);
-            if (e.role == Role::Body && !e.kinematic) moving.push_back(&e);
             byObject.emplace_back(e.object3d.get(), &e);
+            byObjectSerial.emplace_back(e.object, &e);
+        }
+        // In depth-first order, as the full pass meets them.
+        std::sort(live.begin(), live.end(),
+                  [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        bodies.clear();
+        for (Entry* e : live) {
+            if (e->role == Role::Body && !e->kinematic) moving.push_back(e);
+            if (e->rigidBody) bodies.push_back(e);
         }
         std::sort(byObject.begin(), byObject.end());
+        std::sort(byObjectSerial.begin(), byObjectSerial.end());
+        moved.reserve(live.size());
     }
 
-    /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones.
+    /// Mirrors the scene: adds new colliders, rebuilds changed ones, drops gone ones; only
+    /// what moved or changed since the last step is touched.
     void sync(World& world) {
+        if (!quickSync(world)) fullSync(world);
+    }
+
+    /// The step's mirror when the scene's structure is as the last full pass left it and no
+    /// collider has to be made, rebuilt or dropped: the bodies follow their scene parts,
+    /// and the watched objects that moved are posed again, in depth-first order (the order
+    /// the full pass would meet them in, so Bullet sees the same calls). False when a full
+    /// pass is needed.
+    bool quickSync(World& world) {
+        if (syncedStructure == 0 || syncedStructure != world.structureVersion()) return false;
+        world.takeWatchedChanges(changed);
+        moved.clear();
+        for (Serial s : changed) {
+            const World::ObjectRec* rec = world.object(s);
+            if (!rec) return false;
+            if (rec->activeInHierarchy && std::binary_search(dormant.begin(), dormant.end(), s))
+                return false;
+            auto at = std::lower_bound(byObjectSerial.begin(), byObjectSerial.end(),
+                                       std::pair<Serial, Entry*>{s, nullptr});
+            for (; at != byObjectSerial.end() && at->first == s; ++at) {
+                if (!rec->activeInHierarchy) return false;
+                moved.push_back(at->second);
+            }
+        }
+        // A body whose settings changed, or a collider of a moved object whose shape did,
+        // is rebuilt by the full pass. (A still solid or volume is read again when its
+        // object moves, turns active or the scene's parts change: its shape is the scene's
+        // to set while it makes the object.)
+        for (const Entry* e : bodies)
+            if (settingsChanged(*e)) return false;
+        for (const Entry* e : moved)
+            if (settingsChanged(*e)) return false;
+        std::sort(moved.begin(), moved.end(),
+                  [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        for (Entry* e : moved)
+            if (e->role != Role::Body || e->kinematic) pose(world, *e);
+        for (Entry* e : moving) pose(world, *e);
+        return true;
+    }
+
+    static bool settingsChanged(const Entry& e) {
+        const Collider& c = *e.part;
+        const RigidBody* rb = e.rigidBody;
+        Role role = c.isTrigger ? Role::Volume : (rb ? Role::Body : Role::Solid);
+        return e.role != role || !(e.size == c.size) || !(e.center == c.center) ||
+               (rb && (e.kinematic != rb->isKinematic || e.mass != rb->mass));
+    }
+
+    /// An entry that is not rebuilt: mirrors its object's pose if it moved since it was last
+    /// mirrored; a dynamic body takes its scene part's settings and velocities either way.
+    void pose(World& world, Entry& e) {
+        const World::ObjectRec* rec = world.object(e.object);
+        if (!rec) return;
+        GameObject o(e.object);
+        RigidBody* rb = e.rigidBody;
+        // Volumes, solids and kinematic bodies follow the scene; dynamic bodies follow the
+        // simulation, unless something in the scene moved them. What did not move since it
+        // was last mirrored is left as it is.
+        auto* body = btRigidBody::upcast(e.object3d.get());
+        uint64_t stamp = rec->poseStamp;
+        if (stamp == e.poseStamp) {
+            if (body && e.role == Role::Body && !e.kinematic) follow(*body, *rb, e);
+            return;
+        }
+        e.poseStamp = stamp;
+        btTransform pose = poseOf(o, e);
+        if (e.role != Role::Body || e.kinematic) {
+            e.object3d->setWorldTransform(pose);
+            if (body && body->getMotionState()) body->getMotionState()->setWorldTransform(pose);
+            if (!e.kinematic) dynamics.updateSingleAabb(e.object3d.get());
+        } else if (body) {
+            btTransform now = body->getWorldTransform();
+            bool turned = now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f;
+            if ((now.getOrigin() - pose.getOrigin()).length() > 1e-4f || turned) {
+                body->setWorldTransform(pose);
+                body->getMotionState()->setWorldTransform(pose);
+            }
+            // Whoever turns a body by hand takes over its orientation, spin and all.
+            if (turned) rb->angularVelocity = {};
+            follow(*body, *rb, e);
+        }
+    }
+
+    /// Every collider of the scene, in depth-first order.
+    void fullSync(World& world) {
+        world.takeWatchedChanges(changed);
+        dormant.clear();
         for (Entry* e : live) e->seen = false;
         size_t seen = 0;
+        uint32_t order = 0;
         for (Component* part : world.partsOfType(typeIdOf<Collider>())) {
             auto* c = static_cast<Collider*>(part);
             GameObject o = c->gameObject();
             const World::ObjectRec* rec = world.object(o.serial());
+            if (rec) world.watch(o.serial());
+            if (rec && !rec->activeInHierarchy) dormant.push_back(o.serial());
             if (!rec || !rec->activeInHierarchy) continue;
             uint32_t slot = ids::index(c->serial());
             if (slot >= bySlot.size()) bySlot.resize(slot + 1, nullptr);
@@ -279,6 +398,9 @@ struct PhysicsSimulation::Impl {
                            (rb && (e.kinematic != rb->isKinematic || e.mass != rb->mass));
             if (!e.seen) ++seen;
             e.seen = true;
+            e.part = c;
+            if (e.order != order) entriesChanged = true;  // the listings keep this order
+            e.order = order++;
             e.object = o.serial();
             e.collider = c->serial();
             e.role = role;
@@ -296,32 +418,10 @@ struct PhysicsSimulation::Impl {
                     if (auto* body = btRigidBody::upcast(e.object3d.get())) follow(*body, *rb, e);
                 continue;
             }
-            // Volumes, solids and kinematic bodies follow the scene; dynamic bodies follow
-            // the simulation, unless something in the scene moved them. What did not move
-            // since it was last mirrored is left as it is.
-            auto* body = btRigidBody::upcast(e.object3d.get());
-            if (stamp == e.poseStamp) {
-                if (body && e.role == Role::Body && !e.kinematic) follow(*body, *rb, e);
-                continue;
-            }
-            e.poseStamp = stamp;
-            btTransform pose = poseOf(o, e);
-            if (e.role != Role::Body || e.kinematic) {
-                e.object3d->setWorldTransform(pose);
-                if (body && body->getMotionState()) body->getMotionState()->setWorldTransform(pose);
-                if (!e.kinematic) dynamics.updateSingleAabb(e.object3d.get());
-            } else if (body) {
-                btTransform now = body->getWorldTransform();
-                bool turned = now.getRotation().angleShortestPath(pose.getRotation()) > 1e-4f;
-                if ((now.getOrigin() - pose.getOrigin()).length() > 1e-4f || turned) {
-                    body->setWorldTransform(pose);
-                    body->getMotionState()->setWorldTransform(pose);
-                }
-                // Whoever turns a body by hand takes over its orientation, spin and all.
-                if (turned) rb->angularVelocity = {};
-                follow(*body, *rb, e);
-            }
+            pose(world, e);
         }
+        std::sort(dormant.begin(), dormant.end());
+        syncedStructure = world.structureVersion();
         for (auto it = entries.begin(); seen < entries.size() && it != entries.end();) {
             if (!it->second.seen) {
                 entriesChanged = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/World.h"
 #include "platform/physics/PhysicsSimulation.h"
@@ -56,6 +57,58 @@ TEST(PhysicsQueries, ARayMeetsTheNearestSolidExactlyPastVolumesAndTheIgnoredObje
     // Too short, or pointing away: nothing.
     EXPECT_FALSE(q->raycast({0, 3, 0}, {0, -1, 0}, 2.5f, {}, hit));
     EXPECT_FALSE(q->raycast({0, 3, 0}, {0, 1, 0}, 100, {}, hit));
+}
+
+TEST(PhysicsQueries, WhatTheSceneChangesBetweenStepsIsWhatTheNextRayMeets) {
+    Scene s;
+    GameObject rack = s.world.createObject("Rack");
+    GameObject shelf = s.world.createObject("Shelf", rack);
+    shelf.setLocalPosition({0, 2, 0});
+    shelf.add<Collider>().size = {2, 0.5f, 2};
+    s.box("Volume", {0, 5, 0}, {4, 2, 4}, {}, true);
+    const PhysicsQueries* q = s.world.physics();
+    ASSERT_NE(q, nullptr);
+    // The distance a ray straight down from 10 m up at `x` meets the shelf, or -1.
+    auto down = [&](float x) {
+        RayHit hit;
+        return q->raycast({x, 10, 0}, {0, -1, 0}, 20, {}, hit) ? hit.distance : -1.0f;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float x;
+        float distance;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, 0, 7.75f},
+        {"steps with nothing changed", [] {}, 0, 7.75f},
+        {"its parent moved",
+         [&] {
+             rack.setPosition({10, 0, 0});
+         },
+         10, 7.75f},
+        {"not where it was", [] {}, 0, -1},
+        {"its parent inactive", [&] { rack.setActive(false); }, 10, -1},
+        {"active again", [&] { rack.setActive(true); }, 10, 7.75f},
+        {"raised with a thicker top",
+         [&] {
+             shelf.get<Collider>()->size = {2, 2.5f, 2};
+             shelf.setLocalPosition({0, 3, 0});
+         },
+         10, 5.75f},
+        {"a trigger now",
+         [&] {
+             shelf.get<Collider>()->isTrigger = true;
+             shelf.setLocalPosition({0, 3, 0.5f});
+         },
+         10, -1},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        s.step();
+        s.step();
+        EXPECT_FLOAT_EQ(down(c.x), c.distance) << c.what;
+    }
 }
 
 TEST(PhysicsQueries, ARayAtASlopeReportsItsTiltedNormal) {

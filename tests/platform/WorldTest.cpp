@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,59 @@ protected:
     World world;
     std::vector<std::string> journal;
 };
+
+// ---------------------------------------------------------------- watched objects
+
+TEST_F(WorldTest, AWatchedObjectIsListedOnceForMovesAndActivationChangesUntilTaken) {
+    GameObject rack = world.createObject("Rack");
+    GameObject shelf = world.createObject("Shelf", rack);
+    GameObject other = world.createObject("Other");
+    world.watch(shelf.serial());
+    std::vector<Serial> taken;
+    world.takeWatchedChanges(taken);
+    EXPECT_TRUE(taken.empty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"an unwatched object moves",
+         [&] {
+             other.setPosition({1, 0, 0});
+         },
+         false},
+        {"it moves twice",
+         [&] {
+             shelf.setPosition({0, 1, 0}), shelf.setPosition({0, 2, 0});
+         },
+         true},
+        {"its parent turns",
+         [&] {
+             rack.setEulerAngles({0, 90, 0});
+         },
+         true},
+        {"its parent goes inactive", [&] { rack.setActive(false); }, true},
+        {"it is made inactive under an inactive parent", [&] { shelf.setActive(false); }, false},
+        {"its parent comes back while it is off", [&] { rack.setActive(true); }, false},
+        {"it comes back", [&] { shelf.setActive(true); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        world.takeWatchedChanges(taken);
+        std::vector<Serial> expected;
+        if (c.listed) expected.push_back(shelf.serial());
+        EXPECT_EQ(taken, expected) << c.what;
+    }
+    // Removed, it no longer resolves; the list stays well-formed.
+    shelf.setPosition({0, 3, 0});
+    world.destroy(shelf.serial());
+    frames(1);
+    world.takeWatchedChanges(taken);
+    for (Serial s : taken) EXPECT_EQ(world.object(s), nullptr);
+}
 
 // ---------------------------------------------------------------- sequences
 
