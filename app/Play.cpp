@@ -80,6 +80,10 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.screenshot = options.screenshot;
     window.reportFps = options.reportFps;
     window.ride = options.ride;
+    if (options.windowWidth > 0) {
+        window.width = options.windowWidth;
+        window.height = options.windowHeight;
+    }
     window.quitRequested = [&] { return appServices.quitRequested(); };
     appServices.onVibrate = [](int milliseconds) { client::vibrate(milliseconds); };
     out << "Pillion: save folder " << session->folder().string() << "\n";

@@ -28,7 +28,8 @@ struct Usage {
 constexpr Usage kUsages[] = {
     {"play",
      "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--record FILE] [--ads-uncapped]"},
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--window WxH] [--record FILE] "
+     "[--ads-uncapped]"},
     {"scenario", "pillion scenario [--trace] FILE..."},
     {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
     {"autoplay",
@@ -66,7 +67,20 @@ constexpr Flag kFlags[] = {
     {"--fps", false, true, false},       {"--ride", false, true, false},
     {"--only", true, false, true},       {"--lag", true, false, true},
     {"--coarse", false, false, true},    {"--ads-uncapped", false, true, false},
+    {"--window", true, true, false},
 };
+
+/// "WxH" as a window size: whole numbers of pixels, each side from 1 to 16384.
+bool parseWindowSize(const std::string& value, int& width, int& height) {
+    size_t x = value.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const char* first, const char* last, int& out) {
+        auto [ptr, error] = std::from_chars(first, last, out);
+        return error == std::errc() && ptr == last && out >= 1 && out <= 16384;
+    };
+    const char* s = value.data();
+    return side(s, s + x, width) && side(s + x + 1, s + value.size(), height);
+}
 
 }  // namespace
 
@@ -142,6 +156,12 @@ int main(int argc, char** argv) {
                 auto [ptr, error] = std::from_chars(value.data(), end, options.frames);
                 if (error != std::errc() || ptr != end || options.frames < 1)
                     return refuse("--frames needs a whole number of frames from 1 up");
+            } else if (flag == "--window") {
+                if (!parseWindowSize(value, options.windowWidth, options.windowHeight))
+                    return refuse(
+                        "--window takes WxH, each side a whole number of pixels from 1 "
+                        "to 16384, not '" +
+                        value + "'");
             } else if (flag == "--screenshot") {
                 options.screenshot = value;
             } else if (flag == "--record") {

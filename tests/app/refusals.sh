@@ -45,6 +45,9 @@ check "settings unknown name" "unknown name" "SECRET" "$pillion" demo --data-dir
 check "settings line too long" "too long" "SECRET" "$pillion" demo --data-dir "$work/s7" --ads-settings "$work/long.txt"
 check "frames not a number" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames abc
 check "frames zero" "--frames" "" "$pillion" play --data-dir "$work/s8" --frames 0
+for size in 0x360 640x0 640 640x 640x360x2 x360 -640x360 16385x360; do
+  check "window size $size" "--window takes WxH" "" "$pillion" play --data-dir "$work/s8" --window "$size"
+done
 check "lag not a number" "--lag" "" "$pillion" autoplay --lag 0.3s
 check "lag below zero" "--lag" "" "$pillion" autoplay --lag -300
 check "lag past two seconds" "--lag" "" "$pillion" autoplay --lag 2001
@@ -139,7 +142,7 @@ for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--ads-settings $wo
   # shellcheck disable=SC2086
   check_exit 2 "autoplay $flag" "usage: pillion autoplay" "" "$pillion" autoplay --only career-0 $flag
 done
-for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride"; do
+for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--window 640x360"; do
   # shellcheck disable=SC2086
   check_exit 2 "demo $flag" "${flag%% *} needs a window" "" "$pillion" demo --data-dir "$work/s17" $flag
   # shellcheck disable=SC2086

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenes/Scenes.h"
@@ -91,6 +92,27 @@ TEST(Screenshots, EverySceneDrawsAFrameOfItsOwn) {
             EXPECT_GT(differing(frames[i], frames[j]), 0.002)
                 << names[i] << " and " << names[j] << " look the same";
     std::filesystem::remove_all(folder);
+}
+
+TEST(Screenshots, TheWindowOpensAtTheSizeAsked) {
+    std::filesystem::path shot = std::filesystem::temp_directory_path() /
+                                 ("pillion-window-" + std::to_string(::getpid()) + ".ppm");
+    std::filesystem::path save = shot;
+    save.replace_extension(".save");
+    // Wider and taller than the offscreen driver's own display, and an odd size.
+    for (auto [w, h] : {std::pair{1600, 900}, std::pair{333, 211}}) {
+        std::string size = std::to_string(w) + "x" + std::to_string(h);
+        std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" PILLION_BINARY
+                              "' play --data-dir '" +
+                              save.string() + "' --scene MainMenu --frames 3 --window " + size +
+                              " --screenshot '" + shot.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << size;
+        Image image = readPpm(shot);
+        EXPECT_EQ(image.width, w) << size;
+        EXPECT_EQ(image.height, h) << size;
+        std::filesystem::remove(shot);
+    }
+    std::filesystem::remove_all(save);
 }
 
 #endif
