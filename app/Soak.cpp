@@ -52,7 +52,7 @@ struct Tally {
 
 float tiltOf(GameObject o) {
     float up = o.rotation().rotate({0, 1, 0}).y;
-    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, up))) * 57.2957795f;
+    return engine::degrees(std::acos(std::fmax(-1.0f, std::fmin(1.0f, up))));
 }
 
 bool onItsWheels(const Motorbike& bike) {

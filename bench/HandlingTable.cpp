@@ -11,8 +11,6 @@ namespace {
 
 using namespace riding_test;
 
-constexpr float kDeg = 57.29578f;
-
 float yawRate(const Ride& r) {
     return r.body->angularVelocity.y;
 }
@@ -20,7 +18,7 @@ float lean(const Ride& r) {
     Vec3 up = r.bike.rotation().rotate({0, 1, 0});
     Vec3 f = r.bike.rotation().rotate({0, 0, 1});
     Vec3 right{f.z, 0, -f.x};
-    return std::atan2(up.x * right.x + up.z * right.z, up.y) * kDeg;
+    return engine::degrees(std::atan2(up.x * right.x + up.z * right.z, up.y));
 }
 
 struct Turn {

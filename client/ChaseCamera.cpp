@@ -5,26 +5,10 @@
 
 namespace client {
 
-namespace {
-constexpr float kDeg = 57.29577951f;
-
-float wrap(float degrees) {
-    while (degrees > 180) degrees -= 360;
-    while (degrees < -180) degrees += 360;
-    return degrees;
-}
-
-/// Heading of the body about y: where its own +z points in the ground plane.
-float headingOf(const engine::Quat& q) {
-    Vec3 f = q.rotate({0, 0, 1});
-    return std::atan2(f.x, f.z) * kDeg;
-}
-}  // namespace
-
 CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float dt,
                                const SceneQuery& scene) {
     Vec3 at = body.position();
-    float heading = headingOf(body.rotation());
+    float heading = engine::headingOf(body.rotation());
     float speed = 0;
     if (started_ && dt > 0) {
         Vec3 moved = at - lastBody_;
@@ -41,13 +25,13 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     }
     lastBody_ = at;
     // Ease towards the heading; faster when far off so a sharp turn is never lost.
-    float gap = wrap(heading - yaw_);
+    float gap = engine::wrapAngle(heading - yaw_);
     float rate = 1 - std::exp(-dt * (3.0f + std::abs(gap) / 30.0f));
-    yaw_ = wrap(yaw_ + gap * (started_ ? rate : 1));
+    yaw_ = engine::wrapAngle(yaw_ + gap * (started_ ? rate : 1));
     float ahead = std::clamp(speed * 0.3f, 0.0f, 9.0f);
-    lookAhead_ += (ahead - lookAhead_) * (1 - std::exp(-dt * 2.0f));
+    lookAhead_ = engine::easeToward(lookAhead_, ahead, 2.0f, dt);
 
-    float rad = yaw_ / kDeg;
+    float rad = engine::radians(yaw_);
     Vec3 forward{std::sin(rad), 0, std::cos(rad)}, right{forward.z, 0, -forward.x};
     float pull = 1 + std::clamp(speed / 30.0f, 0.0f, 1.0f) * 0.2f;
     Vec3 pivot = at + Vec3{0, 1.3f, 0};
@@ -100,7 +84,7 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     // wall.
     auto ease = [&](float& now, float to) {
         bool away = std::abs(to) > std::abs(now) || to * now < 0;
-        now = away ? to : now + (to - now) * (1 - std::exp(-dt * 2.0f));
+        now = away ? to : engine::easeToward(now, to, 2.0f, dt);
     };
     ease(swing_, chosenRise);
     ease(side_, chosenSide);
@@ -110,7 +94,7 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     float floor = std::min({kLeastArm, length, std::max(free, 0.05f * length)});
     float reach = std::clamp(free, floor, length) / std::max(length, 1e-3f);
     // Shorten at once, lengthen gently.
-    arm_ = reach < arm_ ? reach : arm_ + (reach - arm_) * (1 - std::exp(-dt * 3.0f));
+    arm_ = reach < arm_ ? reach : engine::easeToward(arm_, reach, 3.0f, dt);
     arm_ = std::max(std::min(arm_, reach), floor / std::max(length, 1e-3f));
     Vec3 position = pivot + dir * (length * arm_);
     // A slanting arm can end beside a surface it never crossed (under a roof, along a wall):
@@ -125,8 +109,8 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
     Vec3 target = at + Vec3{0, 1.0f, 0} + forward * lookAhead_;
     Vec3 view = target - position;
     float flat = std::sqrt(view.x * view.x + view.z * view.z);
-    float yawDeg = std::atan2(view.x, view.z) * kDeg;
-    float pitchDeg = std::atan2(-view.y, std::max(flat, 1e-3f)) * kDeg;
+    float yawDeg = engine::headingOf(view);
+    float pitchDeg = engine::degrees(std::atan2(-view.y, std::max(flat, 1e-3f)));
     started_ = true;
     last_ = position;
     return {position, engine::Quat::fromEuler({pitchDeg, yawDeg, 0}), rest.fieldOfView};

@@ -98,7 +98,7 @@ void Effects::update(float dt, const SceneView& view, Vec3 camera) {
         if (known_[i] && lastHeight_[i] > seaLevel + 0.2f && h <= seaLevel + 0.2f) {
             for (int k = 0; k < 140; ++k) {
                 Particle s;
-                float a = random() * 6.2831853f, r = random();
+                float a = random() * float(engine::kTau), r = random();
                 s.position = {at.x + std::cos(a) * r, seaLevel + 0.1f, at.z + std::sin(a) * r};
                 s.velocity = {std::cos(a) * (1 + random() * 3), 4 + random() * 7,
                               std::sin(a) * (1 + random() * 3)};

@@ -47,11 +47,11 @@ struct Mat4 {
     }
     /// Turning by `radians` about a unit axis through `pivot`.
     static Mat4 rotationAbout(engine::Vec3 pivot, engine::Vec3 axis, float radians) {
-        engine::Quat q = engine::Quat::fromAxisAngle(axis, double(radians) * 57.29577951308232);
+        engine::Quat q = engine::Quat::fromAxisAngle(axis, engine::degrees(double(radians)));
         return translation(pivot) * pose(q, {}) * translation(-pivot);
     }
     static Mat4 perspective(float fovDeg, float aspect, float nearZ, float farZ) {
-        float f = 1.0f / std::tan(fovDeg * 0.5f * 0.017453292f);
+        float f = 1.0f / std::tan(engine::radians(fovDeg * 0.5f));
         Mat4 r;
         r.m[0] = f / aspect;
         r.m[5] = f;

@@ -6,11 +6,9 @@
 namespace client {
 
 namespace {
-constexpr float kTau = 6.2831853f;
-
+/// A face or axis too short to have a direction points up.
 Vec3 normalised(Vec3 v) {
-    float l = v.length();
-    return l > 1e-9f ? v / l : Vec3{0, 1, 0};
+    return engine::normalized(v, {0, 1, 0});
 }
 uint8_t byteOf(float f) {
     return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -126,7 +124,8 @@ void MeshBuilder::cylinder(Vec3 a, Vec3 b, float r, int segments, Colour colour,
     Vec3 axis = normalised(b - a), u, v;
     basis(axis, u, v);
     for (int i = 0; i < segments; ++i) {
-        float a0 = kTau * float(i) / float(segments), a1 = kTau * float(i + 1) / float(segments);
+        float a0 = float(engine::kTau) * float(i) / float(segments),
+              a1 = float(engine::kTau) * float(i + 1) / float(segments);
         Vec3 d0 = u * (std::cos(a0) * r) + v * (std::sin(a0) * r);
         Vec3 d1 = u * (std::cos(a1) * r) + v * (std::sin(a1) * r);
         quad(a + d0, a + d1, b + d1, b + d0, colour);
@@ -141,7 +140,8 @@ void MeshBuilder::cone(Vec3 base, Vec3 tip, float r, int segments, Colour colour
     Vec3 axis = normalised(tip - base), u, v;
     basis(axis, u, v);
     for (int i = 0; i < segments; ++i) {
-        float a0 = kTau * float(i) / float(segments), a1 = kTau * float(i + 1) / float(segments);
+        float a0 = float(engine::kTau) * float(i) / float(segments),
+              a1 = float(engine::kTau) * float(i + 1) / float(segments);
         Vec3 d0 = u * (std::cos(a0) * r) + v * (std::sin(a0) * r);
         Vec3 d1 = u * (std::cos(a1) * r) + v * (std::sin(a1) * r);
         tri(base + d0, base + d1, tip, colour);
@@ -151,8 +151,8 @@ void MeshBuilder::cone(Vec3 base, Vec3 tip, float r, int segments, Colour colour
 
 void MeshBuilder::ball(Vec3 c, Vec3 radii, Colour colour, int rings, int segments) {
     auto at = [&](int ring, int seg) {
-        float lat = 3.14159265f * (float(ring) / float(rings) - 0.5f);
-        float lon = kTau * float(seg) / float(segments);
+        float lat = float(engine::kPi) * (float(ring) / float(rings) - 0.5f);
+        float lon = float(engine::kTau) * float(seg) / float(segments);
         return Vec3{c.x + radii.x * std::cos(lat) * std::cos(lon), c.y + radii.y * std::sin(lat),
                     c.z + radii.z * std::cos(lat) * std::sin(lon)};
     };

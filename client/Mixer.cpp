@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Math.h"
+
 namespace client {
 
 namespace {
 
-constexpr double kTau = 6.283185307179586;
+using engine::kTau;
 
 float saw(double phase) {
     return float(2 * (phase - std::floor(phase)) - 1);

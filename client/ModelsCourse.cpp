@@ -220,7 +220,8 @@ void beacon(const ModelParams& p, std::vector<ModelPart>& out) {
     m.setAlpha(0.8f);
     const int seg = 24;
     for (int i = 0; i < seg; ++i) {
-        float a0 = 6.2831853f * float(i) / seg, a1 = 6.2831853f * float(i + 1) / seg;
+        float a0 = float(engine::kTau) * float(i) / seg,
+              a1 = float(engine::kTau) * float(i + 1) / seg;
         Vec3 i0{std::cos(a0) * (r - 0.6f), base, std::sin(a0) * (r - 0.6f)},
             i1{std::cos(a1) * (r - 0.6f), base, std::sin(a1) * (r - 0.6f)};
         Vec3 o0{std::cos(a0) * r, base, std::sin(a0) * r},

@@ -125,7 +125,8 @@ void buildLandmark(const ModelParams& p, std::vector<ModelPart>& out) {
             float rx = s.x * 0.45f, rz = s.z * 0.45f, h = std::min(s.y, 22.0f);
             const int seg = 24;
             for (int i = 0; i < seg; ++i) {
-                float a0 = 6.2831853f * float(i) / seg, a1 = 6.2831853f * float(i + 1) / seg;
+                float a0 = float(engine::kTau) * float(i) / seg,
+                      a1 = float(engine::kTau) * float(i + 1) / seg;
                 for (int tier = 0; tier < 3; ++tier) {
                     float f = 1 - 0.12f * float(tier);
                     Vec3 p0{std::cos(a0) * rx * f, b, std::sin(a0) * rz * f},

@@ -9,21 +9,8 @@
 namespace client {
 
 namespace {
-constexpr float kDeg = 57.29577951f;
 constexpr size_t kRoomVertices = size_t(1) << 18, kRoomIndices = size_t(1) << 19;
 
-float headingOf(const engine::Quat& q) {
-    Vec3 f = q.rotate({0, 0, 1});
-    return std::atan2(f.x, f.z) * kDeg;
-}
-float wrap(float d) {
-    while (d > 180) d -= 360;
-    while (d < -180) d += 360;
-    return d;
-}
-float ease(float from, float to, float rate, float dt) {
-    return from + (to - from) * (1 - std::exp(-rate * dt));
-}
 /// Kinds whose look depends on where they stand (varied blocks, posts down to the ground).
 bool placeMatters(ModelKind k) {
     return k == ModelKind::Building || k == ModelKind::Stand || k == ModelKind::Gantry;
@@ -157,7 +144,7 @@ void SceneView::updateBodies(float dt, const SceneQuery& scene) {
     for (BodyMotion& b : bodies_) {
         if (!b.body.exists()) continue;
         Vec3 at = b.body.position();
-        float heading = headingOf(b.body.rotation());
+        float heading = engine::headingOf(b.body.rotation());
         if (!b.seen || dt <= 0 || (at - b.lastPosition).length() > 25) {
             b.lastPosition = at;
             b.lastHeading = heading;
@@ -165,19 +152,21 @@ void SceneView::updateBodies(float dt, const SceneQuery& scene) {
             continue;
         }
         Vec3 moved = at - b.lastPosition;
-        float rad = heading / kDeg;
+        float rad = engine::radians(heading);
         float along = moved.x * std::sin(rad) + moved.z * std::cos(rad);
         float speed = along / dt;
-        b.accel = ease(b.accel, (speed - b.speed) / dt, 6, dt);
+        b.accel = engine::easeToward(b.accel, (speed - b.speed) / dt, 6, dt);
         b.speed = speed;
-        b.turnRate = ease(b.turnRate, wrap(heading - b.lastHeading) / dt, 8, dt);
-        b.wheelTurn = std::fmod(b.wheelTurn + along / kWheelRadius, 6.2831853f);
+        b.turnRate =
+            engine::easeToward(b.turnRate, engine::wrapAngle(heading - b.lastHeading) / dt, 8, dt);
+        b.wheelTurn = std::fmod(b.wheelTurn + along / kWheelRadius, float(engine::kTau));
         // Lean into the turn as a real bike must: tan(lean) = v * yaw rate / g.
-        float wantLean = std::atan(speed * b.turnRate / kDeg / 9.81f) * kDeg;
-        b.lean = ease(b.lean, std::clamp(wantLean, -40.0f, 40.0f), 6, dt);
-        float curvature = std::abs(speed) > 0.5f ? b.turnRate / kDeg / speed : 0;
-        b.steer = ease(b.steer, std::clamp(std::atan(curvature * kWheelBase) * kDeg, -30.0f, 30.0f),
-                       10, dt);
+        float wantLean = engine::degrees(std::atan(speed * engine::radians(b.turnRate) / 9.81f));
+        b.lean = engine::easeToward(b.lean, std::clamp(wantLean, -40.0f, 40.0f), 6, dt);
+        float curvature = std::abs(speed) > 0.5f ? engine::radians(b.turnRate) / speed : 0;
+        b.steer = engine::easeToward(
+            b.steer, std::clamp(engine::degrees(std::atan(curvature * kWheelBase)), -30.0f, 30.0f),
+            10, dt);
         Vec3 base = at + b.body.rotation().rotate({0, b.groundOffset, 0});
         float below = scene.groundBelow(base + Vec3{0, 0.5f, 0}, 1.2f, -1e9f, b.body);
         b.airborne = below < base.y - 0.4f;

@@ -8,7 +8,6 @@ namespace client {
 
 namespace {
 
-constexpr float kDeg = 57.29577951f;
 constexpr int kDomeSegments = 48;
 /// Elevations of the dome's rings, degrees: 2 apart where the gradient turns, so that what
 /// lies between two of them is the same colour to within a step of 8 bits.
@@ -80,7 +79,8 @@ SkyMesh buildSky(const SkyLight& light, float radius) {
     const int rings = int(std::size(kDomeRings));
     for (float elevation : kDomeRings)
         for (int j = 0; j <= kDomeSegments; ++j) {
-            float e = elevation / kDeg, a = 6.2831853f * float(j) / kDomeSegments;
+            float e = engine::radians(elevation),
+                  a = float(engine::kTau) * float(j) / kDomeSegments;
             b.put({std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)}, radius,
                   false);
         }
@@ -92,21 +92,21 @@ SkyMesh buildSky(const SkyLight& light, float radius) {
     Vec3 u = Vec3{sun.z, 0, -sun.x};
     u = u / u.length();
     Vec3 v = engine::cross(sun, u);
-    const float edge = std::acos(kDiscCos) * kDeg;
+    const float edge = engine::degrees(std::acos(kDiscCos));
     const float patchRings[] = {0,    0.6f, 1.2f, 1.7f, edge - kEdge, edge + kEdge, 2.6f,
                                 3.5f, 5,    7,    9.5f, 12,           kSunPatch};
     mesh.sunFirst = uint32_t(mesh.indices.size());
     const uint32_t first = uint32_t(mesh.vertices.size());
     for (float angle : patchRings)
         for (int j = 0; j <= kSunSegments; ++j) {
-            float t = angle / kDeg, a = 6.2831853f * float(j) / kSunSegments;
+            float t = engine::radians(angle), a = float(engine::kTau) * float(j) / kSunSegments;
             Vec3 d = sun * std::cos(t) + (u * std::cos(a) + v * std::sin(a)) * std::sin(t);
             b.put(d / d.length(), radius * kSunNearer, true);
         }
     b.bands(first, int(std::size(patchRings)), kSunSegments);
     mesh.sunCount = uint32_t(mesh.indices.size()) - mesh.sunFirst;
 
-    float t = std::tan(kSunPatch / kDeg);
+    float t = std::tan(engine::radians(kSunPatch));
     mesh.sunCorners = {sun - u * t - v * t, sun + u * t - v * t, sun - u * t + v * t,
                        sun + u * t + v * t};
     return mesh;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Math.h"
+
 namespace client {
 
 float steeringTilt(float beta, float gamma, int screenAngle) {
-    constexpr float kRadians = 3.14159265f / 180, kDegrees = 180 / 3.14159265f;
-    const float b = beta * kRadians, g = gamma * kRadians;
+    const float b = engine::radians(beta), g = engine::radians(gamma);
     // Up in the device's own axes (x to its right, y to its top, z out of the screen), from
     // the rotation the reading stands for (about z, then x by beta, then y by gamma).
     const float upX = -std::cos(b) * std::sin(g), upY = std::sin(b);
@@ -28,7 +29,7 @@ float steeringTilt(float beta, float gamma, int screenAngle) {
             break;
     }
     // The right edge raised is a wheel turned to the left.
-    return -std::asin(std::clamp(rightward, -1.0f, 1.0f)) * kDegrees;
+    return -engine::degrees(std::asin(std::clamp(rightward, -1.0f, 1.0f)));
 }
 
 int TiltSteer::update(float degrees) {

@@ -209,7 +209,7 @@ struct UiRenderer::Impl {
     /// turned by `turn` radians.
     void ring(float cx, float cy, float inner, float outer, Rgba c, int sides = 24,
               float turn = 0) {
-        const float step = 6.2831853f / float(sides);
+        const float step = float(engine::kTau) / float(sides);
         for (int i = 0; i < sides; ++i) {
             float a0 = turn + step * float(i), a1 = turn + step * float(i + 1);
             float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
@@ -369,7 +369,7 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
             if (v.icon == "arrow") {
                 // A pointer turned by the object's own rotation: a turn about z is
                 // counter-clockwise, the arrow's angle clockwise.
-                float a = -o.eulerAngles().z * 0.017453292f;
+                float a = engine::radians(-o.eulerAngles().z);
                 r.arrow(b, a, ic);
             } else if (v.icon == "stop") {
                 // A road sign's octagon with its word.

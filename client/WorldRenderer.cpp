@@ -20,7 +20,6 @@ namespace client {
 
 namespace {
 
-constexpr float kDeg = 57.29577951f;
 constexpr float kNear = 0.3f, kFar = 1500;
 constexpr float kFogStart = 110, kFogEnd = 680;
 const Vec3 kHorizon{0.8f, 0.87f, 0.95f};
@@ -59,11 +58,6 @@ struct DrawItem {
     bool rim;
     Mat4 matrix;
 };
-
-float headingOf(const engine::Quat& q) {
-    Vec3 f = q.rotate({0, 0, 1});
-    return std::atan2(f.x, f.z) * kDeg;
-}
 
 engine::GameObject movingAncestor(engine::GameObject o) {
     for (engine::GameObject p = o.parent(); p.exists(); p = p.parent()) {
@@ -185,8 +179,8 @@ CameraPose WorldRenderer::Impl::camera(float dt) {
         float flat = std::sqrt(to.x * to.x + to.z * to.z);
         chase.reset();
         return {eye,
-                engine::Quat::fromEuler({std::atan2(-to.y, std::max(flat, 1e-3f)) * kDeg,
-                                         std::atan2(to.x, to.z) * kDeg, 0}),
+                engine::Quat::fromEuler({engine::degrees(std::atan2(-to.y, std::max(flat, 1e-3f))),
+                                         engine::headingOf(to), 0}),
                 50};
     }
     engine::GameObject best;
@@ -221,7 +215,7 @@ Mat4 WorldRenderer::Impl::baseOf(Entry& e) {
         engine::Quat q = b.body.rotation();
         Vec3 local = q.conjugate().rotate(o.position() - b.body.position());
         return Mat4::pose(q, b.body.position()) * Mat4::translation({0, b.groundOffset, 0}) *
-               Mat4::rotationAbout({}, {0, 0, 1}, -b.lean / kDeg) *
+               Mat4::rotationAbout({}, {0, 0, 1}, engine::radians(-b.lean)) *
                Mat4::translation({local.x, 0, local.z});
     }
     if (e.kind == ModelKind::Person) {
@@ -232,11 +226,11 @@ Mat4 WorldRenderer::Impl::baseOf(Entry& e) {
             Vec3 to = player.position() - at;
             to.y = 0;
             float d = to.length();
-            heading = std::atan2(to.x, to.z) * kDeg;
+            heading = engine::headingOf(to);
             if (e.walked > 0 && d > 0.01f)
                 at += to * (std::min(e.walked * 1.3f, std::max(d - 1.2f, 0.0f)) / d);
         }
-        return Mat4::translation(at) * Mat4::rotationAbout({}, {0, 1, 0}, heading / kDeg);
+        return Mat4::translation(at) * Mat4::rotationAbout({}, {0, 1, 0}, engine::radians(heading));
     }
     return Mat4::pose(o.rotation(), o.position());
 }
@@ -308,7 +302,7 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
                 if (still && occlusion.hidden(base, p.bounds.min, p.bounds.max)) continue;
             }
             Mat4 m = base;
-            float steer = body ? body->steer / kDeg : 0;
+            float steer = body ? engine::radians(body->steer) : 0;
             float turn = body ? body->wheelTurn * kWheelRadius / std::max(p.radius, 0.05f) : 0;
             switch (p.motion) {
                 case Motion::Steer:
@@ -354,9 +348,9 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
 void WorldRenderer::Impl::shadows() {
     auto disc = [&](Vec3 at, float heading, float rx, float rz, float alpha) {
         const int seg = 14;
-        float c = std::cos(heading / kDeg), s = std::sin(heading / kDeg);
+        float c = std::cos(engine::radians(heading)), s = std::sin(engine::radians(heading));
         auto point = [&](int i) {
-            float a = 6.2831853f * float(i) / seg;
+            float a = float(engine::kTau) * float(i) / seg;
             float x = std::cos(a) * rx, z = std::sin(a) * rz;
             return Vec3{at.x + x * c + z * s, at.y, at.z - x * s + z * c};
         };
@@ -372,8 +366,9 @@ void WorldRenderer::Impl::shadows() {
         float ground = query.groundBelow(base + Vec3{0, 0.5f, 0}, 12, -1e9f, b.body);
         if (ground < -1e8f) continue;
         float height = std::max(0.0f, base.y - ground);
-        disc({base.x, ground + 0.02f, base.z}, headingOf(b.body.rotation()), 0.55f + height * 0.05f,
-             1.25f + height * 0.05f, 0.38f * std::max(0.0f, 1 - height / 10));
+        disc({base.x, ground + 0.02f, base.z}, engine::headingOf(b.body.rotation()),
+             0.55f + height * 0.05f, 1.25f + height * 0.05f,
+             0.38f * std::max(0.0f, 1 - height / 10));
     }
     for (const Entry& e : view.entries())
         if (e.kind == ModelKind::Person && e.object.activeInHierarchy())

@@ -14,7 +14,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kDegrees = 57.29577951308232f;
 /// A change of direction of more than 30 degrees is a bend worth showing.
 constexpr float kBendCosine = 0.866f;
 
@@ -254,10 +253,10 @@ void CourseGuide::update() {
     if (!bendAhead || toBend > kPromptAhead) turn = 0;
 
     Vec3 forward = bike.rotation().rotate({0, 0, 1});
-    float heading = std::atan2(forward.x, forward.z) * kDegrees;
+    float heading = engine::headingOf(forward);
     Vec3 to = flat(aim - at);
-    float wanted = to.length() > 1e-3f ? std::atan2(to.x, to.z) * kDegrees : heading;
-    bearing = std::remainder(wanted - heading, 360.0f);
+    float wanted = to.length() > 1e-3f ? engine::headingOf(to) : heading;
+    bearing = engine::wrapAngle(wanted - heading);
     if (arrow.exists()) arrow.setLocalRotation(engine::Quat::fromEuler({0, 0, -bearing}));
     if (stopSign.exists() && stopSign.activeSelf() != stop) stopSign.setActive(stop);
 
@@ -282,7 +281,7 @@ void CourseGuide::update() {
         std::snprintf(text, sizeof text, "%s", stop ? "Stop in the light" : "");
     show(prompt.get(), text);
     // Too fast for a sharp turn ahead, even braking hard from here.
-    bool sharp = turn != 0 && bendCosine < std::cos(kSharpTurn / kDegrees);
+    bool sharp = turn != 0 && bendCosine < std::cos(engine::radians(kSharpTurn));
     bool tooFast =
         sharp && speed * speed > kCornerSpeed * kCornerSpeed + 2 * kCornerBraking * toBend;
     if (warning.exists() && warning.activeSelf() != tooFast) warning.setActive(tooFast);

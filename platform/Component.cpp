@@ -124,7 +124,7 @@ void SplineFollower::advance(GameObject self, float scaledDt) {
     Vec3 p = pointAt(distance, &dir);
     if (speed < 0) dir = -dir;  // face the way it rides
     self.setPosition(p);
-    float yaw = std::atan2(dir.x, dir.z) * 57.29577951308232f;
+    float yaw = headingOf(dir);
     self.setEulerAngles({0, yaw, 0});
 }
 

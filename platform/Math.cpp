@@ -4,9 +4,6 @@
 
 namespace engine {
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-
 double wrapDegrees(double d) {
     double r = std::fmod(d, 360.0);
     if (r < 0) r += 360.0;
@@ -25,7 +22,7 @@ Quat Quat::fromAxisAngle(Vec3 axis, double degrees) {
     double len =
         std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
     if (len < 1e-12) return identity();
-    double half = degrees * kDegToRad * 0.5;
+    double half = radians(degrees) * 0.5;
     double s = std::sin(half) / len;
     return {std::cos(half), axis.x * s, axis.y * s, axis.z * s};
 }
@@ -58,7 +55,7 @@ Vec3 Quat::toEuler() const {
         ey = std::atan2(-m20, m00);
         ez = 0;
     }
-    return {wrapToFloat(ex / kDegToRad), wrapToFloat(ey / kDegToRad), wrapToFloat(ez / kDegToRad)};
+    return {wrapToFloat(degrees(ex)), wrapToFloat(degrees(ey)), wrapToFloat(degrees(ez))};
 }
 
 Quat Quat::operator*(const Quat& o) const {
@@ -83,7 +80,7 @@ double angleBetween(const Quat& a, const Quat& b) {
     double vec = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     // atan2 keeps precision for tiny angles where acos(w) would not.
     double angle = 2.0 * std::atan2(vec, std::abs(d.w));
-    return angle / kDegToRad;
+    return degrees(angle);
 }
 
 }  // namespace engine

@@ -1,7 +1,33 @@
 #pragma once
 #include <cmath>
+#include <concepts>
 
 namespace engine {
+
+/// Half a turn and a whole one, in radians.
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kTau = 2 * kPi;
+/// The degrees in one radian: `degrees(r)` multiplies by it, `radians(d)` divides by it, in
+/// the precision of their argument.
+inline constexpr double kDegreesPerRadian = 180 / kPi;
+
+template <std::floating_point T>
+constexpr T degrees(T radians) {
+    return radians * T(kDegreesPerRadian);
+}
+template <std::floating_point T>
+constexpr T radians(T degrees) {
+    return degrees / T(kDegreesPerRadian);
+}
+/// An angle in degrees brought into [-180, 180] (exactly: a remainder, no rounding).
+inline float wrapAngle(float degrees) {
+    return std::remainder(degrees, 360.0f);
+}
+/// `from` moved toward `to` by the share a first-order lag of `rate` per second covers in
+/// `dt` seconds: frame-rate independent, never overshooting.
+inline float easeToward(float from, float to, float rate, float dt) {
+    return from + (to - from) * (1 - std::exp(-rate * dt));
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -31,6 +57,15 @@ inline float dot(Vec3 a, Vec3 b) {
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+/// `v` at unit length, or `fallback` where `v` is too short to have a direction.
+inline Vec3 normalized(Vec3 v, Vec3 fallback) {
+    float l = v.length();
+    return l > 1e-6f ? v / l : fallback;
+}
+/// The heading of a direction about y, in degrees: 0 along +z, 90 along +x.
+inline float headingOf(Vec3 direction) {
+    return degrees(std::atan2(direction.x, direction.z));
+}
 
 /// A rotation. Held in double so that orientations compare to a thousandth of a degree.
 struct Quat {
@@ -50,5 +85,10 @@ struct Quat {
 
 /// The angle in degrees between two orientations (0 to 180).
 double angleBetween(const Quat& a, const Quat& b);
+
+/// The heading of a rotation: where its own +z points in the ground plane, as above.
+inline float headingOf(const Quat& rotation) {
+    return headingOf(rotation.rotate({0, 0, 1}));
+}
 
 }  // namespace engine

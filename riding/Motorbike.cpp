@@ -7,6 +7,7 @@
 #include "riding/Gravel.h"
 
 using engine::GameObject;
+using engine::normalized;
 using engine::Quat;
 using engine::RigidBody;
 using engine::Vec3;
@@ -14,14 +15,8 @@ using engine::Vec3;
 namespace {
 
 constexpr float kGravity = 9.81f;
-constexpr float kDegrees = 57.2957795f;
 /// The least upward share of a surface's normal for it to count as ground (60 degrees).
 constexpr float kFloor = 0.5f;
-
-Vec3 normalized(Vec3 v, Vec3 fallback) {
-    float l = v.length();
-    return l > 1e-6f ? v / l : fallback;
-}
 
 /// The standard bike: what a chassis rides with no vehicle list of its own.
 const Vehicle& standardBike() {
@@ -187,7 +182,7 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
     f.down = -f.level;
     Vec3 levelRight = cross(f.level, f.forward);
     f.leanAngle = std::atan2(dot(f.up, levelRight), dot(f.up, f.level));
-    f.tilt = std::acos(std::clamp(f.up.y, -1.0f, 1.0f)) * kDegrees;
+    f.tilt = engine::degrees(std::acos(std::clamp(f.up.y, -1.0f, 1.0f)));
 
     // The rider's hands turn the bars over a moment, not at once.
     float steerIn = std::clamp(steer, -1.0f, 1.0f);
@@ -231,11 +226,11 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
     if (allDown && f.tilt < 45) {
         haveGroundPoint_ = true;
         groundPoint_ = f.position;
-        groundHeading_ = std::atan2(f.forward.x, f.forward.z) * kDegrees;
+        groundHeading_ = engine::headingOf(f.forward);
     } else if (!haveGroundPoint_) {
         haveGroundPoint_ = true;
         groundPoint_ = f.position;
-        groundHeading_ = std::atan2(f.forward.x, f.forward.z) * kDegrees;
+        groundHeading_ = engine::headingOf(f.forward);
     }
 }
 
@@ -282,7 +277,7 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
     for (const Wheel& w : v.wheels) frontZ = std::max(frontZ, w.z), rearZ = std::min(rearZ, w.z);
     wheelbase = std::max(0.3f, frontZ - rearZ);
     float v2 = std::max(speed * speed, 1.0f);
-    float maxAngle = 32 / kDegrees;
+    float maxAngle = engine::radians(32.0f);
     // A vehicle that stays flat steers its wheels as far as its cornering allows.
     float flatAngle = std::min(maxAngle, std::atan(wheelbase * h.cornering / v2)) * steerState_;
     // A bike steers by its lean: the front wheel takes the angle whose turn balances the lean
@@ -333,7 +328,8 @@ void Motorbike::grip(RigidBody& body, const Frame& f, const Vehicle& v, const Ha
         const Wheel& w = v.wheels[i];
         Vec3 n = c.hit.normal;
         Vec3 heading = f.forward;
-        if (w.steered) heading = Quat::fromAxisAngle(f.level, angle * kDegrees).rotate(f.forward);
+        if (w.steered)
+            heading = Quat::fromAxisAngle(f.level, engine::degrees(angle)).rotate(f.forward);
         Vec3 along = normalized(heading - n * dot(heading, n), f.forward);
         Vec3 across = cross(n, along);
         Vec3 pointVelocity = body.velocity + cross(body.angularVelocity, c.mount - f.com);
@@ -378,7 +374,7 @@ void Motorbike::balance(RigidBody& body, const Frame& f, const Vehicle& v, const
     float leans = std::clamp(v.lean, 0.0f, 1.0f);
     float lateral = std::min(h.cornering, speed * speed / kTightestTurn);
     float wanted = leans * steerState_ * std::atan(lateral / kGravity) * (speed < 0 ? -1.0f : 1.0f);
-    float limit = kMaxLean / kDegrees;
+    float limit = engine::radians(kMaxLean);
     wanted = std::clamp(wanted, -limit, limit);
     if (std::abs(speed) < 1) wanted = 0;
     // On its wheels the rider balances the lean; in the air the bike keeps the roll it
@@ -492,7 +488,7 @@ bool Motorbike::standsClear(Vec3 at, float heading, Vec3& ground) const {
     const engine::PhysicsQueries* physics = runtime().physics();
     if (!physics) return false;
     GameObject self = gameObject();
-    float yaw = heading / kDegrees;
+    float yaw = engine::radians(heading);
     Vec3 along{std::sin(yaw), 0, std::cos(yaw)};
     Vec3 across{along.z, 0, -along.x};
     constexpr float kAbove = 3, kReach = 8;
@@ -529,7 +525,7 @@ const RecoverySpot* Motorbike::spotFor(Vec3 where, Vec3 heading, Vec3& ground) c
     for (size_t i = 0; i < spots.size(); ++i) {
         const RecoverySpot& s = spots[i];
         if (s.level.exists() && !s.level.activeInHierarchy()) continue;
-        float yaw = s.heading / kDegrees;
+        float yaw = engine::radians(s.heading);
         Vec3 along{std::sin(yaw), 0, std::cos(yaw)};
         Vec3 d = where - s.position;
         float behind = d.x * along.x + d.z * along.z;
@@ -551,13 +547,13 @@ bool Motorbike::landedBadly(const RigidBody& body, const Frame& f) {
     // Wheels meeting a surface far off their line.
     for (const Contact& c : contacts_) {
         if (!c.touching) continue;
-        float off = std::acos(std::clamp(dot(f.up, c.hit.normal), -1.0f, 1.0f)) * kDegrees;
+        float off = engine::degrees(std::acos(std::clamp(dot(f.up, c.hit.normal), -1.0f, 1.0f)));
         if (off > kCrashAngle) return true;
     }
     // The chassis itself striking a floor while far off its wheels, or on its head.
     for (const engine::BodyContact& t : touches_) {
         if (t.normal.y < kFloor) continue;  // a wall or a rival beside: a knock, not a fall
-        float off = std::acos(std::clamp(dot(f.up, t.normal), -1.0f, 1.0f)) * kDegrees;
+        float off = engine::degrees(std::acos(std::clamp(dot(f.up, t.normal), -1.0f, 1.0f)));
         if (off > kCrashAngle) return true;
     }
     // Lying on its side, whatever it lies on.
@@ -612,11 +608,8 @@ void Motorbike::recover(RigidBody& body, bool toGroundPoint) {
     thrown_ = {};
     if (toGroundPoint) {
         Vec3 where = haveGroundPoint_ ? groundPoint_ : self.position();
-        float yaw = (haveGroundPoint_ ? groundHeading_
-                                      : std::atan2(self.rotation().rotate({0, 0, 1}).x,
-                                                   self.rotation().rotate({0, 0, 1}).z) *
-                                            kDegrees) /
-                    kDegrees;
+        float yaw =
+            engine::radians(haveGroundPoint_ ? groundHeading_ : engine::headingOf(self.rotation()));
         Vec3 ground;
         if (const RecoverySpot* spot =
                 spots.empty() ? nullptr
@@ -638,8 +631,7 @@ void Motorbike::recover(RigidBody& body, bool toGroundPoint) {
             flashLeft_ = kFlashTime;
         }
     } else {
-        Vec3 forward = self.rotation().rotate({0, 0, 1});
-        self.setRotation(Quat::fromEuler({0, std::atan2(forward.x, forward.z) * kDegrees, 0}));
+        self.setRotation(Quat::fromEuler({0, engine::headingOf(self.rotation()), 0}));
     }
     body.velocity = {};
     body.angularVelocity = {};

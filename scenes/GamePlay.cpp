@@ -163,8 +163,7 @@ void cutsceneCamera(engine::World& w, GameObject cut, Vec3 client) {
     Vec3 look = client + Vec3{0, 1.5f, 0} - at;
     float flat = std::sqrt(look.x * look.x + look.z * look.z);
     GameObject eye = kit::node(w, "CutsceneCamera", cut, Vec3{-2, 2, -6});
-    eye.setEulerAngles(
-        {std::atan2(-look.y, flat) * 57.29578f, std::atan2(look.x, look.z) * 57.29578f, 0});
+    eye.setEulerAngles({engine::degrees(std::atan2(-look.y, flat)), engine::headingOf(look), 0});
     auto& lens = eye.add<engine::Camera>();
     lens.depth = 1;
     lens.fieldOfView = 50;

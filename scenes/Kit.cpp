@@ -359,7 +359,7 @@ void spotsAlong(std::vector<RecoverySpot>& out, Vec3 a, Vec3 b, float step, bool
     Vec3 d = b - a;
     float length = std::sqrt(d.x * d.x + d.z * d.z);
     if (length <= 0 || step <= 0) return;
-    float heading = std::atan2(d.x, d.z) * 57.2957795f;
+    float heading = headingOf(d);
     int n = int(std::floor(length / step + 1e-3f));
     for (int i = 0; i <= n; ++i) {
         Vec3 at = a + d * (float(i) * step / length);

@@ -110,9 +110,6 @@ Vec3 heading(Vec3 a, Vec3 b) {
 Vec3 rightOf(Vec3 d) {
     return {d.z, 0, -d.x};
 }
-float yawOf(Vec3 d) {
-    return std::atan2(d.x, d.z) * 57.29577951308232f;
-}
 
 /// The lap's corners moved sideways by `lane` metres, keeping each straight parallel to the
 /// centre line (a mitred offset).
@@ -153,10 +150,10 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
             kit::box(w, "Road" + std::to_string(i), track, (a + b) * 0.5f + Vec3{0, 0.01f, 0},
                      {kRoadWidth, 0.02f, len + kRoadWidth}, kRoad);
         kit::looks(road, "track");
-        road.setEulerAngles({0, yawOf(d), 0});
+        road.setEulerAngles({0, engine::headingOf(d), 0});
         GameObject kerb = kit::box(w, "Kerb" + std::to_string(i), track, b + Vec3{0, 0.03f, 0},
                                    {kRoadWidth + 1, 0.04f, kRoadWidth + 1}, kKerb);
-        kerb.setEulerAngles({0, yawOf(d), 0});
+        kerb.setEulerAngles({0, engine::headingOf(d), 0});
         kit::looks(kerb, "corner");
         // A barrier each side: the inside one stops short of the corner's road, the outside
         // one runs on to meet the next straight's, so every corner is closed.
@@ -172,7 +169,7 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
                 kit::box(w, "Barrier" + std::to_string(i) + (side > 0 ? "R" : "L"), track,
                          a + d * ((from + to) / 2) + across * kBarrierOffset + Vec3{0, 0.6f, 0},
                          {0.6f, 1.2f, to - from + 0.6f}, kBarrier, true, true);
-            barrier.setEulerAngles({0, yawOf(d), 0});
+            barrier.setEulerAngles({0, engine::headingOf(d), 0});
             // A catch fence above it, unseen: a bike meets a wall, never the barrier's top.
             auto& fence = kit::node(w, "Fence", barrier).add<engine::Collider>();
             fence.size = {0.6f, 2.4f, to - from + 0.6f};
@@ -181,12 +178,12 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
         // A corner board beyond the end of every straight that turns sharply, behind the
         // outside barrier and facing the rider, its chevrons pointing the way the track goes.
         Vec3 next = heading(b, def.corners[(i + 2) % n]);
-        if (dot(d, next) < std::cos(60 / 57.29577951f)) {
+        if (dot(d, next) < std::cos(engine::radians(60.0f))) {
             bool right = d.z * next.x - d.x * next.z > 0;
             GameObject board = kit::box(w, "CornerBoard" + std::to_string(i), track,
                                         b + d * (kBarrierOffset + 1.5f) + Vec3{0, 2.4f, 0},
                                         {9, 1.8f, 0.2f}, kKerb);
-            board.setEulerAngles({0, yawOf(d), 0});
+            board.setEulerAngles({0, engine::headingOf(d), 0});
             kit::looks(board, right ? "chevron_right" : "chevron_left");
         }
         // Scenery beside every straight, far enough out to clear the road.
@@ -195,7 +192,7 @@ void buildTrack(engine::World& w, GameObject level, const RaceLevel& def) {
             kit::box(w, "Stand" + std::to_string(i), track, (a + b) * 0.5f + side + Vec3{0, 3, 0},
                      {8, 6, 8}, def.scenery, true, true);
         // Square, so turning it to face the road leaves its footprint as it was.
-        stand.setEulerAngles({0, yawOf(d), 0});
+        stand.setEulerAngles({0, engine::headingOf(d), 0});
         kit::looks(stand, "stand");
     }
 }
@@ -204,7 +201,7 @@ GameObject buildRival(engine::World& w, GameObject level, const std::string& nam
                       const std::vector<Vec3>& path, float speed, Rgb colour) {
     GameObject rival = kit::node(w, name, level, path.front());
     rival.setTag("Enemy");
-    rival.setEulerAngles({0, yawOf(heading(path[0], path[1])), 0});
+    rival.setEulerAngles({0, engine::headingOf(heading(path[0], path[1])), 0});
     auto& collider = rival.add<engine::Collider>();
     collider.size = {0.8f, 1.2f, 2.1f};
     collider.center = {0, 0.6f, 0};

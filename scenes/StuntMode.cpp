@@ -101,7 +101,7 @@ GameObject ramp(engine::World& w, GameObject root, const std::string& name, floa
                 z0 + length / 2 + std::sin(slope) * kRampThickness / 2};
     GameObject o =
         kit::box(w, name, root, centre, {kDeckWidth, kRampThickness, span}, kRamp, true, true);
-    o.setLocalRotation(engine::Quat::fromEuler({-slope * 180 / 3.14159265f, 0, 0}));
+    o.setLocalRotation(engine::Quat::fromEuler({-slope * 180 / float(engine::kPi), 0, 0}));
     return kit::looks(o, "ramp");
 }
 

@@ -248,9 +248,8 @@ const Property kProperties[] = {
          if (!o.exists()) return;
          // The angle between the object's up and the world's.
          Vec3 up = o.rotation().rotate({0, 1, 0});
-         double tilt =
-             std::acos(std::clamp(double(up.y) / std::max(1e-9, double(up.length())), -1.0, 1.0)) *
-             180 / 3.14159265358979;
+         double tilt = engine::degrees(
+             std::acos(std::clamp(double(up.y) / std::max(1e-9, double(up.length())), -1.0, 1.0)));
          out = of({tilt});
          out.unit = " degrees from upright";
          out.same = [tilt](const std::vector<double>& w) { return tilt <= w[0]; };
