@@ -105,13 +105,22 @@ LayoutState snapshot(Session& s, const std::string& scene, const ui::Screen& scr
         state.open.push_back(ui::pathOf(layout.elements()[size_t(i)].object));
     for (int i : layout.drawOrder()) {
         const ui::Element& e = layout.elements()[size_t(i)];
+        const engine::TextLabel* t = e.object.get<engine::TextLabel>().get();
+        bool text = t && (e.text.lines > 0 || !t->widest.empty());
         state.lines.push_back(
-            {ui::pathOf(e.object), ui::toString(e.kind), e.rect, e.touch, e.blocked, e.fits});
+            {ui::pathOf(e.object), ui::toString(e.kind), e.rect, e.touch, e.blocked, e.fits, text});
     }
     if (s.network().viewVisible(engine::AdFormat::Banner))
         state.lines.push_back({"banner", "ad", screen.banner(), false, false, true});
     if (s.network().viewVisible(engine::AdFormat::Mrec))
         state.lines.push_back({"mrec", "ad", screen.mrec(), false, false, true});
+    if (layout.covered())
+        state.lines.push_back({"cover",
+                               "cover",
+                               {0, 0, float(screen.width), float(screen.height)},
+                               false,
+                               false,
+                               true});
     return state;
 }
 

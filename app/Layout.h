@@ -10,11 +10,13 @@ namespace app {
 /// One laid-out UI element or ad placement, as `pillion layout` prints it.
 struct LayoutLine {
     std::string path;  // "/Canvas/Play"; "banner" or "mrec" for an ad placement
-    std::string kind;  // button, slider, control, label, image, panel, ad
+    std::string kind;  // button, slider, control, label, image, panel, ad, cover
     ui::Box rect;      // pixels, origin top left
     bool touch = false;
     bool blocked = false;
     bool fits = true;
+    /// A label that shows a text now or is given one while it runs (not printed).
+    bool text = false;
 };
 
 /// A scene in one state: as it starts, or with one of its panels opened.

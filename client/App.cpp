@@ -369,10 +369,15 @@ bool App::iterate() {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             background(false);
 #endif
-        clickIfButton(e, w, h);
-        int ww, wh;
-        SDL_GetWindowSize(a.window, &ww, &wh);
-        a.input->handle(e, {w, h, ww, wh}, a.ui.hits());
+        // Under the cover of a screen too small, a new press reaches nothing (not even an ad's
+        // close); what was held before still lets go.
+        const bool press = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+        if (!(press && a.ui.layout().covered())) {
+            clickIfButton(e, w, h);
+            int ww, wh;
+            SDL_GetWindowSize(a.window, &ww, &wh);
+            a.input->handle(e, {w, h, ww, wh}, a.ui.hits());
+        }
 #ifndef __EMSCRIPTEN__  // a page's Escape leaves full screen, not the game
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
 #endif

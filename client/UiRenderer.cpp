@@ -491,6 +491,20 @@ void UiRenderer::drawAds(const ui::Screen& screen, bool banner, bool mrec,
         r.quad(close.x, close.y, close.w, close.h, {0.2f, 0.2f, 0.25f, 0.9f});
         r.caption("X", close, 20 * d, {1, 1, 1, 1});
     }
+    if (r.layout.covered()) {
+        // Too small a screen for the game: a cover saying so, over everything.
+        const float W = float(screen.width), H = float(screen.height);
+        r.quad(0, 0, W, H, {0.04f, 0.05f, 0.09f, 1});
+        const float px = std::min(W, H) * 0.09f;
+        r.caption("SCREEN TOO SMALL", {W * 0.05f, H * 0.22f, W * 0.9f, px * 2.6f}, px,
+                  {1, 0.8f, 0.2f, 1});
+        char need[128];
+        std::snprintf(need, sizeof need,
+                      "Pillion needs at least %g x %g. Turn the phone sideways or make the "
+                      "window larger.",
+                      double(ui::Screen::kFloorWidth), double(ui::Screen::kFloorHeight));
+        r.caption(need, {W * 0.08f, H * 0.5f, W * 0.84f, H * 0.4f}, px * 0.55f, {1, 1, 1, 1});
+    }
     r.flush(float(screen.width), float(screen.height));
 }
 

@@ -31,7 +31,8 @@ public:
     /// since the last call (for fades and ad countdowns).
     void draw(const engine::World& world, const ui::Screen& screen, float seconds);
     /// The test ads above everything: the banner and medium rectangle at their placements,
-    /// a full-screen ad ("interstitial", "rewarded", "appopen") when one is showing.
+    /// a full-screen ad ("interstitial", "rewarded", "appopen") when one is showing; on a
+    /// screen below the floor, the cover that says so over them all.
     void drawAds(const ui::Screen& screen, bool banner, bool mrec, const std::string& fullScreen);
     /// What takes touches, as drawn, bottom first (pixels, origin bottom left): controls not
     /// blocked by an open panel, and the open panel itself.

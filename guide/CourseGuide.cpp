@@ -206,6 +206,12 @@ void CourseGuide::lapWay(const GuideCourse& c, Vec3 from) {
 }
 
 void CourseGuide::update() {
+    if (TextLabel* m = mission.get(); m && m->widest.empty()) {
+        // Every place's words must fit the label, not only the first place's.
+        for (const GuideCourse& c : courses)
+            for (const GuideTarget& t : c.targets)
+                if (t.say.size() > m->widest.size()) m->widest = t.say;
+    }
     const GuideCourse* course = nullptr;
     for (const GuideCourse& c : courses)
         if (c.LevelObject.exists() && c.LevelObject.activeInHierarchy()) course = &c;

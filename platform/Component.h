@@ -92,6 +92,9 @@ public:
     static constexpr const char* kTypeName = "Text";
     const char* typeName() const override { return kTypeName; }
     std::string text;
+    /// The widest text the label is given while it runs (a distance, a hint), for the
+    /// layout check: it must fit the box as well as the text shown now.
+    std::string widest;
     float color[4] = {1, 1, 1, 1};
     bool enabled = true;
     float fontSize = 32;

@@ -29,6 +29,11 @@ struct UiPlace {
     /// Stretch over the parent less `x` dp at the sides and `y` dp at top and bottom; on the
     /// canvas over the whole screen, beyond the safe area (backdrops, fades).
     bool fill = false;
+    /// Kept clear of the ad placements (the banner at the top right, the medium rectangle
+    /// at the bottom left of the safe area): a rectangle in the banner's band ends where the
+    /// banner begins; any other is moved, and where the room is short shrunk with all it
+    /// holds, into the safe area right of the medium rectangle and below the banner.
+    bool clearOfAds = false;
 };
 
 /// What a UI rectangle is for, beyond what its parts say.

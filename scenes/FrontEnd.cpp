@@ -29,7 +29,9 @@ constexpr Rgb kReward{0.95f, 0.7f, 0.1f};
 /// The full-screen loading panel every menu shows before it moves on; it starts hidden.
 GameObject loadingPanel(engine::World& w, GameObject canvas) {
     GameObject panel = kit::modal(w, "Loading", canvas, kit::fill(), kPanel, false, 0.92f);
-    kit::label(w, "LoadingText", panel, {At::Center, 0, 0, 260, 50}, "Loading...", 30);
+    // Clear of the medium rectangle that comes up with it.
+    kit::label(w, "LoadingText", panel, kit::besideAds({At::Center, 0, 0, 260, 50}), "Loading...",
+               30);
     return panel;
 }
 
@@ -43,7 +45,8 @@ void tint(GameObject control, Rgb colour) {
 
 /// The screen's title, beside the back (or settings) button and clear of the banner.
 void title(engine::World& w, GameObject canvas, std::string text) {
-    kit::label(w, "Title", canvas, {At::TopLeft, 124, 8, 300, 44}, std::move(text), 30);
+    kit::label(w, "Title", canvas, kit::besideAds({At::TopLeft, 124, 8, 300, 44}), std::move(text),
+               30);
 }
 
 /// Every menu's way back, in the top left corner.
@@ -111,7 +114,8 @@ void buildMainMenu(engine::World& w) {
 
     // The settings panel opens on the right, where the medium rectangle it brings leaves
     // room, and covers the menu's own buttons while it is open.
-    GameObject settings = kit::modal(w, "SettingsPanel", ui, {At::Right, 16, 25, 400, 290}, kPanel);
+    GameObject settings =
+        kit::modal(w, "SettingsPanel", ui, kit::besideAds({At::Right, 16, 25, 400, 290}), kPanel);
     auto& settingsPanel = settings.add<engine::Activator>();
     kit::bind(open, settingsPanel, "Show");
     kit::label(w, "SettingsTitle", settings, {At::Top, 0, 12, 300, 40}, "SETTINGS", 28);
@@ -146,8 +150,8 @@ void buildModeSelection(engine::World& w) {
     title(w, ui, "SELECT MODE");
     // The three mode cards slide in with the screen's opening animation; they stand right
     // of the medium rectangle this screen shows at the bottom left.
-    GameObject cards =
-        kit::panel(w, "ModeCards", ui, {At::Right, 0, 25, 448, 170}, kPanel, true, 0);
+    GameObject cards = kit::panel(w, "ModeCards", ui, kit::besideAds({At::Right, 0, 25, 448, 170}),
+                                  kPanel, true, 0);
     modes.anim = kit::animator(cards, {});
     kit::button(w, "Stunt", cards, {At::Left, 8, 0, 136, 150}, "STUNT", modes, "StuntMode");
     kit::button(w, "Career", cards, {At::Center, 0, 0, 136, 150}, "CAREER", modes, "CareerMode");
@@ -189,11 +193,14 @@ void buildLevelScreen(engine::World& w, LevelSelectionScreen& screen, const std:
     // Three tiles a row, right of the medium rectangle these screens show at the bottom
     // left and below the banner: each tile is the level button with its reward button
     // (shown on the first locked level) beneath it, never on it.
-    GameObject grid = kit::node(w, "Levels", ui);
-    GameObject rewards = kit::node(w, "Rewards", ui);
+    // The tiles and the reward buttons share one unseen place, shrunk together on a small
+    // screen.
+    const Place tiles = kit::besideAds({At::TopRight, 0, 52, 452, 308});
+    GameObject grid = kit::panel(w, "Levels", ui, tiles, kPanel, true, 0);
+    GameObject rewards = kit::panel(w, "Rewards", ui, tiles, kPanel, true, 0);
     for (int i = 0; i < kLevelsPerMode; ++i) {
         int col = i % 3, row = i / 3;
-        float x = 8 + 148 * float(2 - col), y = 60 + 154 * float(row);
+        float x = 8 + 148 * float(2 - col), y = 8 + 154 * float(row);
         std::string number = std::to_string(i + 1);
         auto& level = kit::button(w, "Level" + number, grid, {At::TopRight, x, y, 140, 100},
                                   "LEVEL " + number, screen, "PlayLevel", {engine::Arg(i)});

@@ -79,14 +79,14 @@ void buildPlayerSelection(engine::World& w) {
     GameObject ui = kit::canvas(w);
     using kit::At;
     kit::button(w, "Back", ui, {At::TopLeft, 8, 8, 104, 44}, "BACK", screen, "Back");
-    kit::label(w, "Title", ui, {At::TopLeft, 124, 8, 300, 44}, "SELECT BIKE", 30);
+    kit::label(w, "Title", ui, kit::besideAds({At::TopLeft, 124, 8, 300, 44}), "SELECT BIKE", 30);
     kit::label(w, "EarningsCaption", ui, {At::TopRight, 112, 58, 110, 28}, "EARNINGS", 16);
     screen.totalEarninig = kit::label(w, "Earnings", ui, {At::TopRight, 8, 58, 100, 28}, "0", 20);
 
     // Dragging sideways over the preview turns the bikes on the turntable; the arrows stand
     // either side of it, clear of the statistics and the gauges.
     GameObject turnArea =
-        kit::panel(w, "RotateArea", ui, {At::Center, 0, 0, 156, 200}, kPanel, true, 0);
+        kit::panel(w, "RotateArea", ui, {At::Center, 0, 0, 156, 188}, kPanel, true, 0);
     turnArea.get<engine::Visual>()->role = engine::UiRole::DragArea;
     turnArea.add<RotatePlayer>().player = screen.players;
     screen.previousB =
@@ -119,7 +119,8 @@ void buildPlayerSelection(engine::World& w) {
                      .gameObject();
 
     screen.loading = kit::modal(w, "Loading", ui, kit::fill(), kPanel, false, 0.92f);
-    kit::label(w, "LoadingText", screen.loading, {At::Center, 0, 0, 260, 50}, "Loading...", 30);
+    kit::label(w, "LoadingText", screen.loading, kit::besideAds({At::Center, 0, 0, 260, 50}),
+               "Loading...", 30);
 }
 
 }  // namespace scenes

@@ -17,8 +17,8 @@ namespace {
 constexpr Rgb kPanel{0.08f, 0.1f, 0.16f};
 
 /// Panels open on the right, clear of the banner above and of the medium rectangle that
-/// pause and the level's end bring to the bottom left.
-constexpr Place kPanelPlace{At::Right, 24, 25, 400, 290};
+/// pause and the level's end bring to the bottom left (smaller on a small screen).
+constexpr Place kPanelPlace = kit::besideAds({At::Right, 24, 25, 400, 290});
 
 /// A button of a panel's column, `row` rows below its title.
 Place row(int row) {
@@ -66,7 +66,8 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         kit::audio(countdown.gameObject(), "countdown", false).loop = false;
         hud.countdown = countdown;
     } else {
-        hud.timer = kit::label(w, "Timer", hud.playerUI, {At::Top, -60, 8, 150, 44}, "00: 00", 28);
+        hud.timer = kit::label(w, "Timer", hud.playerUI, kit::besideAds({At::Top, -60, 8, 150, 44}),
+                               "00: 00", 28);
     }
     if (o.career) {
         hud.phone = kit::button(w, "Phone", hud.playerUI, {At::TopLeft, 8, 64, 100, 56}, "PHONE",
@@ -123,7 +124,8 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
 
     if (o.career) {
         hud.loadingAds = kit::modal(w, "LoadingAds", ui, kit::fill(), kPanel, false, 0.6f);
-        kit::label(w, "LoadingText", hud.loadingAds, {At::Center, 0, 0, 260, 50}, "Loading...", 28);
+        kit::label(w, "LoadingText", hud.loadingAds, kit::besideAds({At::Center, 0, 0, 260, 50}),
+                   "Loading...", 28);
     }
 
     auto& fade = kit::image(w, "Fade", ui, kit::fill(), {0, 0, 0}, false);

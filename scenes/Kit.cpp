@@ -35,6 +35,7 @@ void place(Visual& v, Place p) {
     v.place.w = p.w;
     v.place.h = p.h;
     v.place.fill = p.fill;
+    v.place.clearOfAds = p.clearOfAds;
 }
 
 /// Builds a UI element on either kind of placement.
@@ -240,8 +241,11 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     auto& arrow = image(w, "GuideArrow", hud, {At::Top, -70, 52, 60, 60}, {0.98f, 0.86f, 0.08f});
     arrow.gameObject().get<Visual>()->icon = "arrow";
     guide.arrow = arrow.gameObject();
+    // Each label is checked for room with the widest text it is given.
     guide.distance = label(w, "GuideDistance", hud, {At::Top, 20, 54, 110, 30}, "", 20);
+    guide.distance->widest = "8888 m";
     guide.prompt = label(w, "GuidePrompt", hud, {At::Top, 20, 84, 170, 24}, "", 17);
+    guide.prompt->widest = "Stop in the light";
     guide.stopSign =
         image(w, "GuideStop", hud, {At::Top, -136, 60, 44, 44}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
@@ -254,7 +258,9 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     guide.warning.setActive(false);
     guide.mission = label(w, "GuideMission", hud, {At::Top, 0, 112, 380, 22}, "", 16);
     guide.speedometer = label(w, "Speedometer", hud, {At::Bottom, 0, 12, 130, 36}, "0 km/h", 22);
+    guide.speedometer->widest = "888 km/h";
     guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
+    guide.airTime->widest = "AIR 88.88 s";
     guide.airTime->enabled = false;
     return guide;
 }
@@ -262,6 +268,8 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
 void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey) {
     auto& line = label(w, "RideHint", playerUI, {At::Top, 0, 138, 470, 26}, "", 17);
     line.text.reserve(64);  // room for every hint: changing it never allocates
+    for (const char* hint : {RideHints::kBackOff, RideHints::kRide, RideHints::kControls})
+        if (std::string_view(hint).size() > line.widest.size()) line.widest = hint;
     // On an object of its own, always active: the mode's first ride is known (and kept) from
     // the level's first frame, while the hint itself waits for the controls to show.
     auto& hints = node(w, "RideHints").add<RideHints>();

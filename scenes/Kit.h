@@ -50,7 +50,15 @@ struct Place {
     At at = At::Center;
     float x = 0, y = 0, w = 0, h = 0;
     bool fill = false;
+    /// Kept clear of the ad placements, shrunk to fit beside them where the screen is short
+    /// of room (see engine::UiPlace::clearOfAds).
+    bool clearOfAds = false;
 };
+/// The same place, kept clear of the ad placements.
+constexpr Place besideAds(Place p) {
+    p.clearOfAds = true;
+    return p;
+}
 /// Stretched over the parent less an inset (on the canvas: over the whole screen).
 inline Place fill(float insetX = 0, float insetY = 0) {
     return {At::Center, insetX, insetY, 0, 0, true};

@@ -59,6 +59,27 @@ Box place(const UiPlace& p, const Box& parent, float unit) {
             along(parent.y, parent.h, h, p.y * unit, kSideY[a]), w, h};
 }
 
+/// A rectangle kept clear of the ads (see UiPlace::clearOfAds), and the unit it ends with.
+Box clearOfAds(const UiPlace& p, const Box& parent, float& unit, const Screen& screen) {
+    Box r = place(p, parent, unit);
+    const Box banner = screen.banner(), room = screen.besideAds();
+    const float gap = 4 * screen.density;
+    if (r.y < banner.bottom() - 0.5f && r.h <= banner.h + 0.5f) {
+        // Beside the banner (a title, the timer): it ends where the banner begins.
+        if (r.overlaps(banner)) r.w = std::max(0.0f, banner.x - gap - r.x);
+        return r;
+    }
+    if (r.inside(room)) return r;
+    if (r.w > room.w || r.h > room.h) {
+        unit *=
+            std::max(0.1f, std::min(room.w / std::max(r.w, 1.0f), room.h / std::max(r.h, 1.0f)));
+        r = place(p, parent, unit);
+    }
+    r.x = std::max(room.x, std::min(r.x, room.right() - r.w));
+    r.y = std::max(room.y, std::min(r.y, room.bottom() - r.h));
+    return r;
+}
+
 Box intersect(const Box& a, const Box& b) {
     float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
     return {x, y, std::max(0.0f, std::min(a.right(), b.right()) - x),
@@ -76,7 +97,8 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
     stack_.clear();
     const Box full{0, 0, float(screen.width), float(screen.height)};
     const Box safe = screen.safeArea();
-    const float unit = screen.unit();
+    const float screenUnit = screen.unit();
+    covered_ = screen.belowFloor();
 
     // Depth first: the visit stack gives each object its nearest UI ancestor.
     int overlayLayer = 1 << 20;
@@ -94,6 +116,7 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
         e.object = o;
         e.parent = uiParent;
         e.kind = kindOf(o, *v);
+        float unit = uiParent < 0 ? screenUnit : elements_[size_t(uiParent)].unit;
         // A read-only gauge is drawn as a slider but does not act on a touch.
         const engine::Slider* slider = o.get<engine::Slider>().get();
         e.touch = e.kind == Kind::Button || e.kind == Kind::Control ||
@@ -106,8 +129,10 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
             bool onCanvas = uiParent < 0 || elements_[size_t(uiParent)].parent < 0;
             Box within = uiParent < 0 ? safe : elements_[size_t(uiParent)].content;
             if (onCanvas && v->place.fill) within = full;
-            e.rect = place(v->place, within, unit);
+            e.rect = v->place.clearOfAds ? clearOfAds(v->place, within, unit, screen)
+                                         : place(v->place, within, unit);
         }
+        e.unit = unit;
         e.content = e.rect;
         if (uiParent < 0 || (v->place.set && v->place.fill &&
                              (uiParent < 0 || elements_[size_t(uiParent)].parent < 0)))
@@ -118,6 +143,13 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
             e.text = fitText(font_, t->text, std::max(0.0f, e.rect.w - 2 * pad),
                              std::max(0.0f, e.rect.h - pad), t->fontSize * unit);
             e.fits = e.text.fits;
+        }
+        if (const engine::TextLabel* t = o.get<engine::TextLabel>().get();
+            t && !t->widest.empty()) {
+            float pad = 2 * unit;
+            e.fits = e.fits && fitText(font_, t->widest, std::max(0.0f, e.rect.w - 2 * pad),
+                                       std::max(0.0f, e.rect.h - pad), t->fontSize * unit)
+                                   .fits;
         }
         int layer = uiParent < 0 ? 0 : layer_[size_t(uiParent)];
         int index = int(elements_.size());
@@ -145,6 +177,8 @@ void Layout::compute(const engine::World& world, const Screen& screen) {
         for (int i = 0; i < int(elements_.size()); ++i)
             elements_[size_t(i)].blocked = !within(i, top);
     }
+    if (covered_)
+        for (Element& e : elements_) e.blocked = true;
 }
 
 bool Layout::within(int index, int ancestor) const {
@@ -154,6 +188,7 @@ bool Layout::within(int index, int ancestor) const {
 }
 
 const Element* Layout::topmostAt(float x, float y) const {
+    if (covered_) return nullptr;
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const Element& e = elements_[size_t(*it)];
         if (e.blocked || !e.rect.contains(x, y)) continue;

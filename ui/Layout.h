@@ -22,13 +22,17 @@ struct Element {
     Box content;
     /// The nearest UI ancestor's index, or -1.
     int parent = -1;
+    /// Pixels per dp for it and what it holds: the screen's unit, less where a rectangle
+    /// kept clear of the ads had to shrink to fit beside them.
+    float unit = 1;
     /// Acts on a touch: buttons, sliders, riding controls and drag areas.
     bool touch = false;
     /// Outside the open modal panel (which takes every touch).
     bool blocked = false;
     /// An open modal panel.
     bool open = false;
-    /// Labels: the text as it is drawn; `text.fits` is false when it overflows its box.
+    /// Labels: the text as it is drawn; `fits` is false when it (or the widest text the
+    /// label is given while it runs) overflows its box.
     FittedText text;
     bool fits = true;
 };
@@ -51,7 +55,11 @@ public:
     const std::vector<int>& openPanels() const { return open_; }
     /// The topmost element under a point (pixels, y down) that takes touches there: a
     /// control that is not blocked, or the open panel itself (which swallows the touch).
+    /// Nothing, on a screen below the floor (see covered).
     const Element* topmostAt(float x, float y) const;
+    /// The screen is below the smallest the game is laid out for: a cover hides the game
+    /// and every element is blocked.
+    bool covered() const { return covered_; }
     /// Whether `index` is `ancestor` or lies inside it.
     bool within(int index, int ancestor) const;
     const Screen& screen() const { return screen_; }
@@ -59,6 +67,7 @@ public:
 private:
     const Font& font_;
     Screen screen_;
+    bool covered_ = false;
     std::vector<Element> elements_;
     std::vector<int> order_;
     std::vector<int> open_;

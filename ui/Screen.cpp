@@ -71,6 +71,19 @@ Box Screen::banner() const {
     return {safe.right() - w, safe.y, w, h};
 }
 
+bool Screen::belowFloor() const {
+    // A hair of slack: a floor-sized screen whose pixels do not divide evenly is not below.
+    return float(width) / density < kFloorWidth - 0.5f ||
+           float(height) / density < kFloorHeight - 0.5f;
+}
+
+Box Screen::besideAds() const {
+    Box safe = safeArea(), m = mrec(), b = banner();
+    float gap = 4 * density;
+    float x = m.right() + gap, y = b.bottom() + gap;
+    return {x, y, std::max(0.0f, safe.right() - x), std::max(0.0f, safe.bottom() - y)};
+}
+
 Box Screen::mrec() const {
     Box safe = safeArea();
     float w = 300 * density, h = 250 * density;

@@ -30,6 +30,10 @@ struct Screen {
     int height = 720;
     float density = 1;
 
+    /// The smallest screen the game is laid out for, in dp (a small phone held sideways);
+    /// below it the screen shows a cover asking for more room instead of the game.
+    static constexpr float kFloorWidth = 568, kFloorHeight = 320;
+    bool belowFloor() const;
     /// The range `parse` takes.
     static constexpr int kMinWidth = 160, kMinHeight = 120, kMaxSide = 16384;
     static constexpr float kMinDensity = 0.5f, kMaxDensity = 8;
@@ -48,11 +52,16 @@ struct Screen {
     /// left of the safe area.
     Box banner() const;
     Box mrec() const;
+    /// The safe area right of the medium rectangle and below the banner, less a small gap:
+    /// where what must stay clear of the ads goes.
+    Box besideAds() const;
 };
 
-/// The five displays the layout is checked on: a desktop window, one phone at density 1 and
-/// 3, a longer phone at 2.75 and a tablet.
-inline constexpr Screen kCheckedScreens[] = {
-    {1280, 720, 1}, {844, 390, 1}, {2532, 1170, 3}, {2400, 1080, 2.75f}, {1024, 768, 1}};
+/// The displays the layout is checked on: a desktop window, one phone at density 1 and 3, a
+/// longer phone at 2.75, a tablet, the smallest screen (568x320 dp) and two small phones of
+/// density 2 (640x360 and 800x360 dp).
+inline constexpr Screen kCheckedScreens[] = {{1280, 720, 1},      {844, 390, 1},  {2532, 1170, 3},
+                                             {2400, 1080, 2.75f}, {1024, 768, 1}, {1136, 640, 2},
+                                             {1280, 720, 2},      {1600, 720, 2}};
 
 }  // namespace ui

@@ -95,7 +95,7 @@ bool wrap(const Font& font, std::string_view text, float w, float h, float px, F
 FittedText fitText(const Font& font, std::string_view text, float w, float h, float px) {
     FittedText out;
     if (text.size() > 60000) text = text.substr(0, 60000);
-    float smallest = std::max(9.0f, px * 0.6f);
+    float smallest = std::max(9.0f, px * 0.5f);
     for (float size = px;; size = std::max(smallest, size * 0.92f)) {
         if (wrap(font, text, w, h, size, out)) return out;
         if (size <= smallest) break;

@@ -39,7 +39,7 @@ struct FittedText {
 };
 
 /// Fits `text` into a `w` x `h` pixel box: at `px` if it fits on its lines, else wrapped on
-/// spaces, else shrunk step by step down to 60% (never below 9 px). Explicit newlines break.
+/// spaces, else shrunk step by step down to half (never below 9 px). Explicit newlines break.
 FittedText fitText(const Font& font, std::string_view text, float w, float h, float px);
 
 }  // namespace ui

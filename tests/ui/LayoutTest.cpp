@@ -1,11 +1,12 @@
-// Every screen at the five checked displays, as it starts and with each panel open: no
-// usable control under an ad placement or on another control, open panels drawn above and
-// taking the touches, every text inside its box.
+// Every screen at the checked displays, as it starts and with each panel open: no usable
+// control or text under an ad placement, no control on another, open panels drawn above and
+// taking the touches, every text inside its box; below the smallest screen, a cover.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "app/Layout.h"
+#include "scenes/Scenes.h"
 #include "ui/Layout.h"
 
 namespace {
@@ -33,15 +34,30 @@ std::vector<std::string> faults(const LayoutState& s) {
         if (l.kind == "ad") ads.push_back(l.rect);
     // A panel may bring the medium rectangle with it whichever way it was opened: controls
     // on an open panel keep clear of its place too.
-    if (!s.open.empty()) ads.push_back(s.screen.mrec());
+    if (!s.open.empty() && !s.lines.empty()) {
+        bool listed = false;
+        for (const LayoutLine& l : s.lines) listed |= l.path == "mrec";
+        if (!listed) ads.push_back(s.screen.mrec());
+    }
     std::string top = s.open.empty() ? "" : s.open.back();
     int topIndex = -1;
     for (size_t i = 0; i < s.lines.size(); ++i)
         if (s.lines[i].path == top) topIndex = int(i);
 
+    bool covered = false;
+    for (const LayoutLine& l : s.lines) covered |= l.kind == "cover";
+    if (covered != s.screen.belowFloor())
+        out.push_back(covered ? "a cover on a screen the game fits" : "no cover below the floor");
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const LayoutLine& a = s.lines[i];
-        if (a.kind == "ad") continue;
+        if (a.kind == "ad" || a.kind == "cover") continue;
+        if (covered) {
+            if (a.touch && !a.blocked) out.push_back(a.path + " takes touches under the cover");
+            continue;
+        }
+        if (a.text && !a.blocked)
+            for (const ui::Box& ad : ads)
+                if (a.rect.overlaps(ad)) out.push_back(a.path + ": its text lies under an ad");
         if (!a.rect.inside(screen, 1)) out.push_back(a.path + " lies off the screen");
         if (!a.fits) out.push_back(a.path + ": its text does not fit its box");
         if (a.touch != (a.kind == "button" || a.kind == "slider" || a.kind == "control") && a.touch)
@@ -93,6 +109,8 @@ TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
                {"/Canvas/A/Text", "label", {100, 100, 50, 50}, false, false, false},
                {"/Canvas/B", "button", {120, 120, 50, 50}, true, false, true},
                {"/Canvas/C", "slider", {700, 10, 60, 20}, true, false, true},
+               {"/Canvas/Title", "label", {500, 8, 200, 40}, false, false, true, true},
+               {"/Canvas/Empty", "label", {500, 8, 200, 40}, false, false, true, false},
                {"banner", "ad", s.screen.banner(), false, false, true}};
     std::vector<std::string> found = faults(s);
     auto has = [&](const std::string& text) {
@@ -103,7 +121,8 @@ TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
     EXPECT_TRUE(has("/Canvas/A overlaps /Canvas/B"));
     EXPECT_TRUE(has("/Canvas/A/Text: its text does not fit its box"));
     EXPECT_TRUE(has("/Canvas/C lies under an ad placement"));
-    EXPECT_EQ(found.size(), 3u);
+    EXPECT_TRUE(has("/Canvas/Title: its text lies under an ad"));
+    EXPECT_EQ(found.size(), 4u);
 
     // Open a panel: what lies outside must be blocked, and the panel drawn last.
     s.open = {"/Canvas/Panel"};
@@ -112,6 +131,53 @@ TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
     found = faults(s);
     EXPECT_TRUE(has("/Canvas/A is not blocked outside /Canvas/Panel"));
     EXPECT_TRUE(has("/Canvas/B is drawn over the open panel /Canvas/Panel"));
+}
+
+// Below the smallest screen the game is laid out for (568x320 dp, whatever the density) a
+// cover hides every screen and nothing under it takes a touch; at the floor itself there is
+// none, and every control on the bare medium-rectangle column stays clear of the ads.
+TEST(LayoutCheck, BelowTheFloorACoverTakesEveryTouch) {
+    struct Case {
+        ui::Screen screen;
+        bool covered;
+    };
+    const Case cases[] = {{{567, 320, 1}, true},
+                          {{1136, 638, 2}, true},
+                          {{480, 800, 1}, true},
+                          {{568, 320, 1}, false},
+                          {{1136, 640, 2}, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.screen.belowFloor(), c.covered) << c.screen.name();
+        std::string error;
+        std::vector<LayoutState> states = app::layoutScene("GamePlay", c.screen, false, &error);
+        ASSERT_EQ(states.size(), 1u) << error;
+        const LayoutState& s = states[0];
+        int covers = 0, free = 0;
+        for (const LayoutLine& l : s.lines) {
+            covers += l.kind == "cover";
+            free += l.touch && !l.blocked;
+        }
+        EXPECT_EQ(covers, c.covered ? 1 : 0) << c.screen.name();
+        EXPECT_EQ(free == 0, c.covered) << c.screen.name() << ": " << free << " free controls";
+        for (const std::string& f : faults(s)) ADD_FAILURE() << where(s) << ": " << f;
+    }
+    // The layout itself answers no touch under the cover.
+    ui::Font font;
+    ui::Layout layout(font);
+    engine::World w;
+    scenes::registerScenes(w.scenes());
+    w.launch({}, "MainMenu");
+    w.runFrame();
+    layout.compute(w, {1136, 640, 2});
+    const ui::Element* play = nullptr;
+    for (const ui::Element& e : layout.elements())
+        if (ui::pathOf(e.object) == "/Canvas/Play") play = &e;
+    ASSERT_NE(play, nullptr);
+    const float x = play->rect.x + play->rect.w / 2, y = play->rect.y + play->rect.h / 2;
+    EXPECT_EQ(layout.topmostAt(x, y), play);
+    layout.compute(w, {1000, 600, 2});
+    EXPECT_TRUE(layout.covered());
+    EXPECT_EQ(layout.topmostAt(x * 1000 / 1136, y * 600 / 640), nullptr);
 }
 
 // The phone's habits are toggles on the main menu's settings panel: on screen, tappable and
