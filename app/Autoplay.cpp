@@ -43,7 +43,6 @@ constexpr Mode kModes[] = {
     {"race", "RaceMode", "RaceController", "RaceSelectedlevel", "RaceUnlockedlevel",
      Rider::Mode::Race},
 };
-constexpr int kLevelsPerMode = 6;
 
 /// The running level's end panels and the player's bike, as the screen shows them.
 struct Level {

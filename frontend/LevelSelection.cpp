@@ -121,15 +121,15 @@ void LevelSelectionScreen::rewardunlock(int level) {
 
     int s = selectedLevel();
     int n = unlockedCount();
-    if (s >= 1 && s <= 5) {
+    if (s >= 1 && s < kLevelsPerMode) {
         openLevel(s);
         if (hasReward(s)) Buttons[size_t(s)].setActive(false);
         // The reward button moves on, unless the next level is open already.
         if (hasReward(s + 1) && s + 1 >= n) Buttons[size_t(s) + 1].setActive(true);
         if (s == 2) placeRewardButtons(n);
-    } else if (s == 6) {
-        openLevel(6);
-        if (hasReward(6)) Buttons[6].setActive(false);
+    } else if (s == kLevelsPerMode) {
+        openLevel(kLevelsPerMode);
+        if (hasReward(kLevelsPerMode)) Buttons[kLevelsPerMode].setActive(false);
     }
 }
 

@@ -33,6 +33,9 @@ constexpr int minusOne(int n) {
     return n == INT_MIN ? INT_MIN : n - 1;
 }
 
+/// Levels in each mode (career, stunt, race): each mode's level table holds this many rows.
+inline constexpr int kLevelsPerMode = 6;
+
 /// The progress store: the persistent counters of every mode, the bike and the earnings.
 class Gamemanager : public engine::Behaviour {
     PILLION_BEHAVIOUR(Gamemanager)

@@ -180,8 +180,6 @@ void buildDifficulty(engine::World& w) {
 
 namespace {
 
-constexpr int kLevelsPerMode = 6;
-
 /// One level selection screen: a grid of level buttons, each wired interactable with its
 /// lock mark shown (level 0's hidden, as level 0 is always open), a hidden reward button
 /// on each level, the back button and the loading panel.

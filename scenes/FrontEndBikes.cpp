@@ -23,10 +23,11 @@ constexpr Rgb kBarFill{0.2f, 0.8f, 0.35f};
 /// Preview turn rate, in quarter turns per second.
 constexpr float kPreviewSpin = 0.25f;
 
-GameObject previewModel(engine::World& w, int index, GameObject parent, Rgb colour, bool active) {
+GameObject previewModel(engine::World& w, int index, GameObject parent, const bikes::BikeDef& def,
+                        bool active) {
     GameObject bike = kit::node(w, "Bike" + std::to_string(index), parent, {}, active);
     // The client draws the whole bike (wheels, fork, tank, seat, lights) in its colour.
-    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, colour), "motorbike");
+    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, def.colour), def.model);
     bike.add<PlayerRotation>().Speed = kPreviewSpin;
     return bike;
 }
@@ -54,7 +55,7 @@ void buildPlayerSelection(engine::World& w) {
     GameObject host = kit::node(w, "PlayerSelection");
     auto& screen = host.add<playerselection>();
 
-    // ---- The turntable and the three preview models (bike 0's shown) ----
+    // ---- The turntable and a preview model a bike (bike 0's shown) ----
     GameObject room = kit::node(w, "Showroom");
     kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.42f, 0.43f, 0.46f});
     kit::cylinder(w, "Turntable", room, {0, 0.05f, 0}, {3.2f, 0.1f, 3.2f}, {0.35f, 0.35f, 0.4f});
@@ -62,7 +63,7 @@ void buildPlayerSelection(engine::World& w) {
     for (size_t i = 0; i < bikes::kBikes.size(); ++i) {
         const bikes::BikeDef& def = bikes::kBikes[i];
         PlayerAttributes record;
-        record.player = previewModel(w, int(i), screen.players, def.colour, i == 0);
+        record.player = previewModel(w, int(i), screen.players, def, i == 0);
         record.speed = def.speed;
         record.handling = def.handling;
         record.grip = def.grip;

@@ -51,7 +51,7 @@ struct CareerLevel {
 // Every point lies on a street of the grid, so each route is rideable: the pick-up lies
 // along the way from the spawn point and the destination further on.
 // clang-format off
-constexpr std::array<CareerLevel, 6> kLevels{{
+constexpr auto kLevels = std::to_array<CareerLevel>({
     // name, spawn point, heading, pick-up, destination, barrel, time, instruction
     {"Level1", {0, 0, -300},    0,   {0, 0, -120},    {240, 0, 240},   {4, 0.5f, -210},    240,
      "Pick up Sam at the fountain, drop him at the market, then take Mia to the stadium."},
@@ -65,8 +65,9 @@ constexpr std::array<CareerLevel, 6> kLevels{{
      "No passenger this time: ride the whole east road to the finish flag."},
     {"Level6", {-360, 0, 360},  90,  {0, 0, 360},     {120, 0, -120},  {-180, 0.5f, 364},  210,
      "Pick up the doctor at the hospital and rush her to the clinic across town."},
-}};
+});
 // clang-format on
+static_assert(kLevels.size() == kLevelsPerMode, "one row a career level");
 
 constexpr Vec3 kStageSize{10, 4, 10};
 constexpr Vec3 kPickupSize{12, 4, 12};
@@ -186,11 +187,7 @@ void buildGamePlay(engine::World& w) {
     // ---- The rider's bike, its models, passengers and engine sounds ----
     GameObject bike = kit::rideableBike(w);
     gc.playerBike = bike;
-    for (int i = 0; i < 3; ++i) {
-        gc.Bikes.push_back(kit::looks(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                               {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false),
-                                      "motorbike"));
-    }
+    gc.Bikes = kit::bikeModels(w, bike, {0.6f, 0.9f, 2.0f});
     gc.player = kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f}, {0.45f, 1.2f, 0.45f},
                               {0.2f, 0.2f, 0.25f});
     kit::looks(gc.player, "rider");
@@ -368,7 +365,7 @@ void buildGamePlay(engine::World& w) {
         }
     }
     // What each stage asks, as the level's instruction tells it.
-    const std::array<std::vector<GuideTarget>, 6> places{{
+    const auto places = std::to_array<std::vector<GuideTarget>>({
         {{zone, true, "Pick up Sam at the fountain"},
          {gc.trigger1, true, "Drop Sam at the market"},
          {gc.trigger2, true, "Pick up Mia"},
@@ -382,7 +379,8 @@ void buildGamePlay(engine::World& w) {
         {{finishLine, false, "Ride the east road to the finish flag"}},
         {{zone, true, "Pick up the doctor at the hospital"},
          {gc.lvl6trigger1, true, "Rush her to the clinic"}},
-    }};
+    });
+    static_assert(places.size() == kLevelsPerMode, "one guide course a career level");
     for (size_t i = 0; i < kLevels.size(); ++i)
         guide.courses.push_back({content(i), crossings, streets, false, places[i]});
 

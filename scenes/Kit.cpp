@@ -326,6 +326,17 @@ GameObject rideableBike(World& w, Vec3 position) {
     return bike;
 }
 
+std::vector<GameObject> bikeModels(World& w, GameObject bike, Vec3 size) {
+    std::vector<GameObject> models;
+    for (size_t i = 0; i < bikes::kBikes.size(); ++i) {
+        const bikes::BikeDef& def = bikes::kBikes[i];
+        models.push_back(
+            looks(box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0}, size, def.colour, false),
+                  def.model));
+    }
+    return models;
+}
+
 void rideBikes(GameObject bike, const std::vector<GameObject>& models, GameObject rider) {
     Motorbike* ride = bike.get<Motorbike>().get();
     if (!ride) return;

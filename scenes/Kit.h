@@ -112,9 +112,9 @@ GameObject rideableBike(World& w, Vec3 position = {});
 /// The selectable bikes' models on the chassis, each ridden with its selection record's
 /// handling (by bike index), and the rider's figure that a crash throws off.
 void rideBikes(GameObject bike, const std::vector<GameObject>& models, GameObject rider);
-/// The colours of the three selectable bikes, by bike index.
-inline constexpr Rgb kBikeColours[3] = {
-    {0.85f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.1f, 0.1f, 0.1f}};
+/// One model a selectable bike (in the bike table's order, its colour and look), inactive
+/// children "Bike0", "Bike1", … of `bike`, each a box of `size` standing on the chassis.
+std::vector<GameObject> bikeModels(World& w, GameObject bike, Vec3 size);
 /// The three engine sounds (high, low, idle) as active children of the bike.
 struct EngineSounds {
     GameObject high, low, idle;

@@ -61,9 +61,9 @@ struct RaceLevel {
     std::vector<float> rivalSpeeds;
 };
 
-std::vector<RaceLevel> raceLevels() {
+auto raceLevels() {
     auto at = [](float x, float z) { return Vec3{x, 0, z}; };
-    return {
+    auto levels = std::to_array<RaceLevel>({
         {"RaceLevel1",
          2,
          {0.2f, 0.45f, 0.2f},
@@ -97,7 +97,9 @@ std::vector<RaceLevel> raceLevels() {
          {at(0, -150), at(0, 300), at(250, 300), at(250, 500), at(-450, 500), at(-450, 100),
           at(-200, 100), at(-200, -150)},
          {14, 13, 12}},
-    };
+    });
+    static_assert(levels.size() == kLevelsPerMode, "one row a race level");
+    return levels;
 }
 
 /// Unit direction from a to b in the ground plane.
@@ -241,18 +243,19 @@ void buildRaceMode(engine::World& w) {
                "gantry");
 
     // ---- The race levels and their rivals ----
-    std::vector<RaceLevel> defs = raceLevels();
+    const auto defs = raceLevels();
     GameObject levelsRoot = kit::node(w, "RaceLevels");
     const std::array<Rgb, 3> rivalColours{
         {{0.1f, 0.6f, 0.9f}, {0.95f, 0.6f, 0.1f}, {0.6f, 0.2f, 0.8f}}};
-    std::array<std::vector<GameObject*>, 6> rivalFields{{
+    const auto rivalFields = std::to_array<std::vector<GameObject*>>({
         {&rc.lvl1enemy},
         {&rc.lvl2enemy1},
         {&rc.lvl3enemy1},
         {&rc.lvl4enemy1, &rc.lvl4enemy2},
         {&rc.lvl5enemy1, &rc.lvl5enemy2},
         {&rc.lvl6enemy1, &rc.lvl6enemy2, &rc.lvl6enemy3},
-    }};
+    });
+    static_assert(rivalFields.size() == kLevelsPerMode, "one row of rivals a race level");
     for (size_t i = 0; i < defs.size(); ++i) {
         const RaceLevel& def = defs[i];
         Level_Attr record;
@@ -283,11 +286,7 @@ void buildRaceMode(engine::World& w) {
 
     // ---- The player's bike on the grid, its models, engine sounds, camera and rain ----
     GameObject bike = kit::rideableBike(w, kPlayerGrid);
-    for (int i = 0; i < 3; ++i) {
-        rc.Bikes.push_back(kit::looks(kit::box(w, "Bike" + std::to_string(i), bike, {0, 0.6f, 0},
-                                               {0.6f, 0.9f, 2.0f}, kit::kBikeColours[i], false),
-                                      "motorbike"));
-    }
+    rc.Bikes = kit::bikeModels(w, bike, {0.6f, 0.9f, 2.0f});
     GameObject rider = kit::looks(kit::cylinder(w, "Rider", bike, {0, 1.4f, -0.1f},
                                                 {0.45f, 1.2f, 0.45f}, {0.2f, 0.2f, 0.25f}),
                                   "rider");

@@ -9,6 +9,7 @@
 #include "platform/Activator.h"
 #include "riding/Gravel.h"
 #include "riding/Motorbike.h"
+#include "scenes/BikeTable.h"
 #include "scenes/Hud.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
@@ -225,9 +226,9 @@ void buildStuntMode(engine::World& w) {
     // ---- The rider's bike, its models, the alternative vehicles and engine sounds ----
     GameObject bike = kit::rideableBike(w);
     sc.playerBike = bike;
-    for (int i = 0; i < 3; ++i)
+    for (size_t i = 0; i < bikes::kBikes.size(); ++i)
         sc.Bikes.push_back(vehicle(w, "Bike" + std::to_string(i), bike, {0.5f, 0.7f, 1.9f},
-                                   kit::kBikeColours[i], "motorbike"));
+                                   bikes::kBikes[i].colour, bikes::kBikes[i].model));
     sc.bike1 = vehicle(w, "Quad", bike, {1.2f, 0.8f, 1.9f}, {0.2f, 0.6f, 0.2f}, "quad");
     sc.bike2 = vehicle(w, "MonsterTruck", bike, {1.8f, 1.2f, 2.6f}, {0.6f, 0.1f, 0.6f}, "truck");
     sc.bike3 = vehicle(w, "Scooter", bike, {0.45f, 0.6f, 1.5f}, {0.95f, 0.8f, 0.2f}, "scooter");
@@ -253,7 +254,7 @@ void buildStuntMode(engine::World& w) {
     camera.setLocalRotation(engine::Quat::fromEuler({15, 0, 0}));
 
     // ---- The six courses ----
-    const std::vector<StuntCourse> courses{
+    const auto courses = std::to_array<StuntCourse>({
         {"StuntLevel1", 90, 60, {{12, 2, 12, 0, 70}, {14, 3, 18, 0, 80}}},
         {"StuntLevel2", 120, 80, {{12, 2.5f, 14, 0, 120}, {15, 3, 20, 1, 140}}},
         {"StuntLevel3", 100, 50, {{10, 2, 10, 0, 40}, {10, 2.5f, 14, 0, 40}, {12, 3, 18, 0, 60}}},
@@ -263,7 +264,8 @@ void buildStuntMode(engine::World& w) {
          180,
          60,
          {{12, 2, 12, 0, 50}, {14, 3, 18, 0, 50}, {20, 5, 26, 0, 60}, {14, 3, 18, 0, 80}}},
-    };
+    });
+    static_assert(courses.size() == kLevelsPerMode, "one course a stunt level");
     GameObject coursesRoot = kit::node(w, "StuntLevels");
     std::vector<BuiltCourse> built;
     for (size_t i = 0; i < courses.size(); ++i) {
