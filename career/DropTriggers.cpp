@@ -47,22 +47,10 @@ void Droptriggerlvl1::onTriggerEnter(const engine::TriggerContact& other) {
 
 void Droptriggerlvl1::changeSeats() {
     Gamecontroller& gc = *Gamecontroller::instance;
-    if (Gamemanager::instance->Selectedlevel == 1) {
-        gc.sitingplayer1.setActive(false);
-        gc.dropplayer1.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 2) {
-        gc.sitingplayer2.setActive(false);
-        gc.dropplayer2.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 3) {
-        gc.sitingplayer1.setActive(false);
-        gc.dropplayer3.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 5) {
-        log("Level6");
-        gc.sitingplayer2.setActive(false);
-        gc.dropplayer6.setActive(true);
+    if (const Casting* c = Gamecontroller::selectedCasting(); c && c->dropped) {
+        if (c->dropNote) log(c->dropNote);
+        (gc.*c->seat).setActive(false);
+        (gc.*c->dropped).setActive(true);
     }
 }
 

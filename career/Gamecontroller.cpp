@@ -1,10 +1,37 @@
 #include "career/Gamecontroller.h"
 
+#include <array>
+
 #include "ads/AdManager.h"
 #include "platform/World.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<Gamecontroller> Gamecontroller::instance{"Gamecontroller.instance"};
+
+namespace {
+using G = Gamecontroller;
+// clang-format off
+constexpr auto kCasting = std::to_array<Casting>({
+    // cut-scene,     client,          seat,              drop-off volume,  at the destination
+    {&G::cutscenelvl1, &G::lvl1player,  &G::sitingplayer2},
+    {&G::lvl2cut1,     &G::lvl2player1, &G::sitingplayer1, &G::lvl2trigger2, &G::dropplayer1},
+    {&G::lvl3cut1,     &G::lvl3player1, &G::sitingplayer2, &G::lvl3trigger2, &G::dropplayer2},
+    {&G::lvl4cut1,     &G::lvl4player1, &G::sitingplayer1, &G::lvl4trigger1, &G::dropplayer3},
+    {},  // the east road: no passenger
+    {&G::lvl6cut1,     &G::lvl6player1, &G::sitingplayer2, &G::lvl6trigger1, &G::dropplayer6,
+     "lvl6", "Level6"},
+});
+// clang-format on
+static_assert(kCasting.size() == kLevelsPerMode, "one casting a career level");
+}  // namespace
+
+const Casting* Gamecontroller::casting(int level) {
+    return level >= 0 && level < int(kCasting.size()) ? &kCasting[size_t(level)] : nullptr;
+}
+
+const Casting* Gamecontroller::selectedCasting() {
+    return casting(Gamemanager::instance->Selectedlevel);
+}
 
 void Gamecontroller::awake() {
     instance = *this;
@@ -27,7 +54,8 @@ void Gamecontroller::start() {
 
     if (!Bikes.empty()) selectedBike().setActive(true);
     instruction->text = record->levelinstruction;
-    if (Gamemanager::instance->Selectedlevel == 4) {
+    // A level without a phone call starts with its instruction on screen.
+    if (const Casting* c = selectedCasting(); c && !c->cut) {
         Instructionpanel.setActive(true);
         mobile.setActive(false);
     }
@@ -97,11 +125,12 @@ void Gamecontroller::timeresume() {
 // ---- Phone cut-scenes and the walk ----
 
 void Gamecontroller::mobilebutton() {
-    if (Gamemanager::instance->Selectedlevel == 0) lvl1cutscene();
-    if (Gamemanager::instance->Selectedlevel == 1) lvl2cutscene();
-    if (Gamemanager::instance->Selectedlevel == 2) lvl3cutscene();
-    if (Gamemanager::instance->Selectedlevel == 3) lvl4cutscene();
-    if (Gamemanager::instance->Selectedlevel == 5) lvl6cutscene();
+    callCutscene(Gamemanager::instance->Selectedlevel);
+}
+
+void Gamecontroller::callCutscene(int level) {
+    const Casting* c = casting(level);
+    if (c && c->cut) startSequence(cutscene(this->*c->cut, this->*c->client));
 }
 
 engine::Sequence Gamecontroller::cutscene(engine::GameObject cut, engine::GameObject client) {
@@ -117,33 +146,25 @@ engine::Sequence Gamecontroller::cutscene(engine::GameObject cut, engine::GameOb
 }
 
 void Gamecontroller::lvl1cutscene() {
-    startSequence(cutscene(cutscenelvl1, lvl1player));
+    callCutscene(0);
 }
 void Gamecontroller::lvl2cutscene() {
-    startSequence(cutscene(lvl2cut1, lvl2player1));
+    callCutscene(1);
 }
 void Gamecontroller::lvl3cutscene() {
-    startSequence(cutscene(lvl3cut1, lvl3player1));
+    callCutscene(2);
 }
 void Gamecontroller::lvl4cutscene() {
-    startSequence(cutscene(lvl4cut1, lvl4player1));
+    callCutscene(3);
 }
 void Gamecontroller::lvl6cutscene() {
-    startSequence(cutscene(lvl6cut1, lvl6player1));
+    callCutscene(5);
 }
 
 void Gamecontroller::walking() {
-    if (Gamemanager::instance->Selectedlevel == 0)
-        lvl1player.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 1)
-        lvl2player1.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 2)
-        lvl3player1.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 3)
-        lvl4player1.get<engine::Animator>()->setBool("Walk", true);
-    if (Gamemanager::instance->Selectedlevel == 5) {
-        lvl6player1.get<engine::Animator>()->setBool("Walk", true);
-        log("lvl6");
+    if (const Casting* c = selectedCasting(); c && c->client) {
+        (this->*c->client).get<engine::Animator>()->setBool("Walk", true);
+        if (c->walkNote) log(c->walkNote);
     }
     playerUI.setActive(false);
     img.setActive(true);
@@ -152,25 +173,9 @@ void Gamecontroller::walking() {
 
 engine::Sequence Gamecontroller::fade() {
     co_await engine::wait(3);
-    if (Gamemanager::instance->Selectedlevel == 0) {
-        lvl1player.setActive(false);
-        sitingplayer2.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 1) {
-        lvl2player1.setActive(false);
-        sitingplayer1.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 2) {
-        lvl3player1.setActive(false);
-        sitingplayer2.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 3) {
-        lvl4player1.setActive(false);
-        sitingplayer1.setActive(true);
-    }
-    if (Gamemanager::instance->Selectedlevel == 5) {
-        lvl6player1.setActive(false);
-        sitingplayer2.setActive(true);
+    if (const Casting* c = selectedCasting(); c && c->client) {
+        (this->*c->client).setActive(false);
+        (this->*c->seat).setActive(true);
     }
     log("False");
     img.setActive(false);

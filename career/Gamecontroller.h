@@ -20,6 +20,25 @@ struct Level_Attributes {
     }
 };
 
+class Gamecontroller;
+
+/// Who plays whom in one career level, as the controller's fields name them: the phone
+/// call's cut-scene, the client who calls and walks to the bike, the seat the client takes,
+/// and for the shared drop-off its volume and the figure standing at the destination. A
+/// level without a passenger leaves them all empty; the first level's last drop-off is a
+/// stage of its own and has no entry here.
+struct Casting {
+    using Field = engine::GameObject Gamecontroller::*;
+    Field cut = nullptr;
+    Field client = nullptr;
+    Field seat = nullptr;
+    Field dropVolume = nullptr;
+    Field dropped = nullptr;
+    /// The log lines the walk to the bike and the drop-off write, where a level has them.
+    const char* walkNote = nullptr;
+    const char* dropNote = nullptr;
+};
+
 /// Runs one career level in "GamePlay" and is the hub the mission triggers reach through
 /// `instance`: it prepares the selected level, runs its countdown and leaves the level.
 class Gamecontroller : public LevelController {
@@ -91,6 +110,10 @@ public:
     /// The record of the selected level; record 0 (with one error line) when the stored
     /// index has none. Null only when the scene has no records at all.
     Level_Attributes* selectedRecord();
+    /// The casting of career level `level` (by index); null for an index no level has.
+    static const Casting* casting(int level);
+    /// The casting of the level the progress store has selected, or null.
+    static const Casting* selectedCasting();
 
     /// A level ends once: whichever of the completion and the countdown's failure comes
     /// first wins. Completes the level (panel, interstitial, countdown stopped) unless it
@@ -101,6 +124,8 @@ public:
 
 private:
     engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);
+    /// Plays level `level`'s phone call, where it has one.
+    void callCutscene(int level);
     engine::Sequence fade();
     /// The career's ends: the completion shows once; the time-out shows again when a resume
     /// lets the countdown run out again.

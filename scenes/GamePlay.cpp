@@ -254,32 +254,25 @@ void buildGamePlay(engine::World& w) {
     gc.PlayerOn2 = kit::figure(w, "PassengerAtStadium", content(0), first.dropoff + kCorner,
                                kPassenger, {}, false);
 
-    // Levels 1, 2, 3 and 5: a call, a client at the pick-up, a drop-off and a destination.
-    struct Mission {
-        size_t level;
-        GameObject* cut;
-        GameObject* client;
-        GameObject* dropVolume;
-        GameObject* destination;
-    };
-    const std::array<Mission, 4> missions{{
-        {1, &gc.lvl2cut1, &gc.lvl2player1, &gc.lvl2trigger2, &gc.dropplayer1},
-        {2, &gc.lvl3cut1, &gc.lvl3player1, &gc.lvl3trigger2, &gc.dropplayer2},
-        {3, &gc.lvl4cut1, &gc.lvl4player1, &gc.lvl4trigger1, &gc.dropplayer3},
-        {5, &gc.lvl6cut1, &gc.lvl6player1, &gc.lvl6trigger1, &gc.dropplayer6},
-    }};
-    for (const Mission& m : missions) {
-        const CareerLevel& def = kLevels[m.level];
-        GameObject root = content(m.level);
+    // The levels the shared drop-off serves (the career's casting table names their stage
+    // fields): a call, a client at the pick-up, a drop-off and a destination.
+    for (size_t level = 0; level < kLevels.size(); ++level) {
+        const Casting* m = Gamecontroller::casting(int(level));
+        if (!m || !m->dropVolume) continue;
+        const CareerLevel& def = kLevels[level];
+        GameObject root = content(level);
+        GameObject& cut = gc.*m->cut;
+        GameObject& dropVolume = gc.*m->dropVolume;
         pickupPoints.push_back(pickupPoint(w, root, def.pickup));
-        *m.cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
-        callCard(w, *m.cut, "A client needs a ride. Follow the arrow to the pick-up.");
-        *m.client = kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
-        cutsceneCamera(w, *m.cut, def.pickup + kKerb);
-        *m.dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
-        kit::beacon(*m.dropVolume, kDropBeacon);
-        m.dropVolume->add<Droptriggerlvl1>();
-        *m.destination =
+        cut = kit::node(w, "Cutscene", root, def.pickup + Vec3{4, 0, 0}, false);
+        callCard(w, cut, "A client needs a ride. Follow the arrow to the pick-up.");
+        gc.*m->client =
+            kit::figure(w, "Client", root, def.pickup + kKerb, kClient, {"Call", "Walk"});
+        cutsceneCamera(w, cut, def.pickup + kKerb);
+        dropVolume = kit::volume(w, "DropOff", root, def.dropoff + kUp, kStageSize, false);
+        kit::beacon(dropVolume, kDropBeacon);
+        dropVolume.add<Droptriggerlvl1>();
+        gc.*m->dropped =
             kit::figure(w, "Destination", root, def.dropoff + kCorner, kClient, {}, false);
     }
 
