@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "client/DrawnLean.h"
+
 namespace client {
 
 namespace {
@@ -160,9 +162,7 @@ void SceneView::updateBodies(float dt, const SceneQuery& scene) {
         b.turnRate =
             engine::easeToward(b.turnRate, engine::wrapAngle(heading - b.lastHeading) / dt, 8, dt);
         b.wheelTurn = std::fmod(b.wheelTurn + along / kWheelRadius, float(engine::kTau));
-        // Lean into the turn as a real bike must: tan(lean) = v * yaw rate / g.
-        float wantLean = engine::degrees(std::atan(speed * engine::radians(b.turnRate) / 9.81f));
-        b.lean = engine::easeToward(b.lean, std::clamp(wantLean, -40.0f, 40.0f), 6, dt);
+        b.lean = engine::easeToward(b.lean, drawnLean(b.body.rotation(), speed, b.turnRate), 6, dt);
         float curvature = std::abs(speed) > 0.5f ? engine::radians(b.turnRate) / speed : 0;
         b.steer = engine::easeToward(
             b.steer, std::clamp(engine::degrees(std::atan(curvature * kWheelBase)), -30.0f, 30.0f),

@@ -181,6 +181,29 @@ TEST(Feel, ItNeverFallsOverAtWalkingPaceOrAtRest) {
     }
 }
 
+TEST(Feel, FullLockAndFullThrottleFromAStandstillCirclesWithoutAFall) {
+    // The careless U-turn: both thumbs down hard at once, held. Each bike spirals out on the
+    // throttle, leaning as the turn asks, and never goes down.
+    for (size_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        Ride r(selectable(b));
+        r.settle();
+        Ride::hold(r.accelerate);
+        Ride::hold(r.left);
+        float worst = 0;
+        for (int i = 0; i < 50 * 8; ++i) {
+            r.steps(1);
+            worst = std::max(worst, r.tilt());
+            if (r.motorbike->crashed) {
+                ADD_FAILURE() << "down after " << i / 50.0f << " s at " << r.motorbike->speed
+                              << " m/s, tilt " << r.tilt();
+                break;
+            }
+        }
+        EXPECT_LT(worst, Motorbike::kMaxLean + 5);
+    }
+}
+
 TEST(Feel, TheBikesKeepTheirOrder) {
     // Faster bikes reach 100 km/h sooner; the better handler turns tighter at speed.
     float previous = 1e9f;
