@@ -20,6 +20,7 @@ struct DemoOptions {
     bool reportFps = false;
     /// Window only: the window's size in pixels (0: the client's own default).
     int windowWidth = 0, windowHeight = 0;
+    bool fullscreen = false;
     /// Window only: hold the throttle and weave gently, as a benchmark rides.
     bool ride = false;
     /// The window's ad network without its frequency cap (every ad the rules ask for shows).

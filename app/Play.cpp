@@ -84,6 +84,7 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
         window.width = options.windowWidth;
         window.height = options.windowHeight;
     }
+    window.fullscreen = options.fullscreen;
     window.quitRequested = [&] { return appServices.quitRequested(); };
     appServices.onVibrate = [](int milliseconds) { client::vibrate(milliseconds); };
     out << "Pillion: save folder " << session->folder().string() << "\n";

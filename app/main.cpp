@@ -28,8 +28,8 @@ struct Usage {
 constexpr Usage kUsages[] = {
     {"play",
      "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--window WxH] [--record FILE] "
-     "[--ads-uncapped]"},
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--window WxH] [--fullscreen] "
+     "[--record FILE] [--ads-uncapped]"},
     {"scenario", "pillion scenario [--trace] FILE..."},
     {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
     {"autoplay",
@@ -67,7 +67,7 @@ constexpr Flag kFlags[] = {
     {"--fps", false, true, false},       {"--ride", false, true, false},
     {"--only", true, false, true},       {"--lag", true, false, true},
     {"--coarse", false, false, true},    {"--ads-uncapped", false, true, false},
-    {"--window", true, true, false},
+    {"--window", true, true, false},     {"--fullscreen", false, true, false},
 };
 
 /// "WxH" as a window size: whole numbers of pixels, each side from 1 to 16384.
@@ -86,6 +86,13 @@ bool parseWindowSize(const std::string& value, int& width, int& height) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        for (const Usage& u : kUsages)
+            std::cout << (&u == kUsages ? "usage: " : "       ") << u.line << "\n";
+        std::cout << "In the window: F11 or Alt+Enter toggles full screen; --window WxH opens it "
+                     "at exactly that size, else it fits the display.\n";
+        return 0;
+    }
     std::string command = "play";
     if (!args.empty() && args[0].rfind("--", 0) != 0) {
         command = args[0];
@@ -141,6 +148,7 @@ int main(int argc, char** argv) {
                 if (flag == "--ride") options.ride = true;
                 if (flag == "--coarse") coarse = true;
                 if (flag == "--ads-uncapped") options.adsUncapped = true;
+                if (flag == "--fullscreen") options.fullscreen = true;
                 continue;
             }
             if (i + 1 >= args.size()) return refuse(flag + " needs a value");

@@ -287,9 +287,20 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    a.window = SDL_CreateWindow(
-        "Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A size asked for is kept exactly; otherwise the window fits inside the display's usable
+    // area (the offscreen driver's display is no screen anyone sees).
+    int width = options_.width, height = options_.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 1280, 720};
+        if (!a.offscreen) SDL_GetDisplayUsableBounds(0, &usable);
+        const ui::Screen::Size fit = ui::Screen::windowFor(usable.w, usable.h);
+        width = fit.width;
+        height = fit.height;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    a.window = SDL_CreateWindow("Pillion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
     if (!a.window) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
@@ -381,6 +392,10 @@ bool App::iterate() {
 #ifndef __EMSCRIPTEN__  // a page's Escape leaves full screen, not the game
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;
 #endif
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (e.key.keysym.sym == SDLK_F11 ||
+             (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+            toggleFullscreen();
     }
 
     // Game time follows the real clock in whole frames; a stall longer than the catch-up
@@ -430,7 +445,8 @@ bool App::iterate() {
     a.renderer.draw(world_, w, h);
     int ww, wh;
     SDL_GetWindowSize(a.window, &ww, &wh);
-    ui::Screen screen{w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f};
+    const ui::Screen screen =
+        ui::Screen::ofWindow(w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f);
     a.ui.draw(world_, screen, seconds);
     a.ui.drawAds(screen, ads_.bannerVisible && ads_.bannerVisible(),
                  ads_.mrecVisible && ads_.mrecVisible(), ads_.showing());
@@ -465,6 +481,12 @@ bool App::iterate() {
     }
 #endif
     return a.running;
+}
+
+void App::toggleFullscreen() {
+    Impl& a = *impl_;
+    const bool full = (SDL_GetWindowFlags(a.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(a.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void App::background(bool hidden) {

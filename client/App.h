@@ -52,6 +52,8 @@ public:
     std::string screenState() const;
 
 private:
+    /// Full screen on the window's display, or back to the window it was (F11, Alt+Enter).
+    void toggleFullscreen();
     /// The UI click, for a press that lands on a button.
     void clickIfButton(const SDL_Event& e, int w, int h);
     struct Impl;

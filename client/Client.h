@@ -8,8 +8,12 @@
 namespace client {
 
 struct ClientOptions {
-    int width = 1280;
-    int height = 720;
+    /// The window's size in pixels; 0 fits it to the display (see ui::Screen::windowFor),
+    /// and 1280x720 where there is no display to fit (the offscreen driver).
+    int width = 0;
+    int height = 0;
+    /// Opens filling the display (F11 or Alt+Enter toggles it either way).
+    bool fullscreen = false;
     /// Stop after this many frames (0: until the window closes); for smoke tests.
     int maxFrames = 0;
     /// Write the last frame as a PPM image here (for smoke tests), if set.

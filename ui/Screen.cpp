@@ -50,6 +50,22 @@ std::string Screen::name() const {
     return buf;
 }
 
+Screen Screen::ofWindow(int width, int height, float pixelRatio) {
+    float grown = std::min(float(width) / kPhoneWidth, float(height) / kPhoneHeight);
+    return {width, height, std::clamp(std::max(pixelRatio, grown), kMinDensity, kMaxDensity)};
+}
+
+Screen::Size Screen::windowFor(int usableWidth, int usableHeight) {
+    constexpr int kWidth = 1280, kHeight = 720;
+    const int w = std::max(1, usableWidth), h = std::max(1, usableHeight);
+    if (kWidth <= w && kHeight <= h) return {kWidth, kHeight};
+    Size wide = w * 9 <= h * 16 ? Size{w, w * 9 / 16} : Size{h * 16 / 9, h};
+    if ((wide.width < kFloorWidth || wide.height < kFloorHeight) && w >= kFloorWidth &&
+        h >= kFloorHeight)
+        return {w, h};
+    return wide;
+}
+
 Box Screen::safeArea() const {
     float w = float(width), h = float(height);
     if (w < 2 * h) return {0, 0, w, h};

@@ -41,6 +41,22 @@ struct Screen {
     static std::optional<Screen> parse(std::string_view text);
     std::string name() const;
 
+    /// A window's screen: `width` x `height` pixels whose density follows the window's size
+    /// as a phone's follows its screen's, so a large window shows large controls (a window
+    /// of 2532x1170 pixels lays out as a 844x390 dp phone at density 3); never below the
+    /// pixels per point the system gives it (`pixelRatio`, 2 on a high-density display).
+    static Screen ofWindow(int width, int height, float pixelRatio);
+    /// The phone screen, in dp, whose layout a window grows from.
+    static constexpr float kPhoneWidth = 844, kPhoneHeight = 390;
+
+    /// The size a window opens at on a display whose usable area is `usableWidth` x
+    /// `usableHeight`: 1280x720 where that fits, else the largest 16:9 that fits, or the
+    /// usable area itself where a 16:9 one would fall below the floor; never larger.
+    struct Size {
+        int width, height;
+    };
+    static Size windowFor(int usableWidth, int usableHeight);
+
     /// Where controls may go: the screen less the notch and home-indicator margins that
     /// long phones keep (a landscape phone of 2:1 or longer).
     Box safeArea() const;

@@ -249,4 +249,58 @@ TEST(ScreenParse, SizesAndDensities) {
     }
 }
 
+// A window lays out as a phone screen grown to its size: at 2532x1170 pixels the controls
+// measure in dp what they measure on a 844x390 phone, so a large window shows large controls.
+TEST(WindowScreen, TheDensityFollowsTheWindowsSize) {
+    struct Case {
+        int w, h;
+        float ratio, density;
+    };
+    const Case cases[] = {{844, 390, 1, 1},  {2532, 1170, 1, 3}, {1280, 720, 1, 1280.0f / 844},
+                          {800, 720, 1, 1},  {600, 340, 1, 1},   {2532, 1170, 3, 3},
+                          {1280, 720, 2, 2}, {3000, 390, 1, 1},  {20000, 20000, 1, 8}};
+    for (const Case& c : cases) {
+        ui::Screen s = ui::Screen::ofWindow(c.w, c.h, c.ratio);
+        EXPECT_FLOAT_EQ(s.density, c.density) << c.w << "x" << c.h << "@" << c.ratio;
+        EXPECT_EQ(s.width, c.w);
+        EXPECT_EQ(s.height, c.h);
+    }
+    // Every control of the main menu measures the same in dp on the phone and on the window
+    // three times its size.
+    std::string error;
+    auto phone = app::layoutScene("MainMenu", ui::Screen::ofWindow(844, 390, 1), false, &error);
+    auto big = app::layoutScene("MainMenu", ui::Screen::ofWindow(2532, 1170, 1), false, &error);
+    ASSERT_EQ(phone.size(), 1u) << error;
+    ASSERT_EQ(big.size(), 1u) << error;
+    ASSERT_EQ(phone[0].lines.size(), big[0].lines.size());
+    int controls = 0;
+    for (size_t i = 0; i < phone[0].lines.size(); ++i) {
+        const LayoutLine &a = phone[0].lines[i], &b = big[0].lines[i];
+        ASSERT_EQ(a.path, b.path);
+        if (!a.touch) continue;
+        ++controls;
+        EXPECT_NEAR(b.rect.w / 3, a.rect.w, 0.2f) << a.path;
+        EXPECT_NEAR(b.rect.h / 3, a.rect.h, 0.2f) << a.path;
+    }
+    EXPECT_GE(controls, 6);
+}
+
+// A window opens inside the display's usable area: 1280x720 where it fits, else as large a
+// 16:9 window as fits, or the whole usable area where 16:9 would be below the floor.
+TEST(WindowScreen, TheWindowOpensInsideTheDisplay) {
+    struct Case {
+        int usableW, usableH, w, h;
+    };
+    const Case cases[] = {{1920, 1080, 1280, 720}, {1280, 720, 1280, 720}, {2532, 1170, 1280, 720},
+                          {844, 390, 693, 390},    {1024, 768, 1024, 576}, {1280, 690, 1226, 690},
+                          {600, 340, 600, 337},    {568, 500, 568, 500},   {400, 300, 400, 225}};
+    for (const Case& c : cases) {
+        ui::Screen::Size s = ui::Screen::windowFor(c.usableW, c.usableH);
+        EXPECT_EQ(s.width, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(s.height, c.h) << c.usableW << "x" << c.usableH;
+        EXPECT_LE(s.width, c.usableW);
+        EXPECT_LE(s.height, c.usableH);
+    }
+}
+
 }  // namespace
