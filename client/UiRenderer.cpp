@@ -44,6 +44,9 @@ void main() {
     vGlyph = vec4(aUv, aColor.r, aColor.a);
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 })";
+// The atlas holds each glyph's distance to its outline (0.5 on the edge, more inside), so a
+// glyph drawn at any size keeps a sharp edge: the edge is smoothed over the width of one
+// screen pixel, however far the atlas is stretched.
 const char* kTextFs = R"(#version 300 es
 precision mediump float;
 in vec4 vGlyph;
@@ -51,7 +54,10 @@ uniform vec3 uInk[16];
 uniform sampler2D uFont;
 out vec4 outColor;
 void main() {
-    outColor = vec4(uInk[int(vGlyph.z + 0.5)], vGlyph.w * texture(uFont, vGlyph.xy).r);
+    float d = texture(uFont, vGlyph.xy).r;
+    float edge = max(fwidth(d) * 0.7, 0.002);
+    float cover = smoothstep(0.5 - edge, 0.5 + edge, d);
+    outColor = vec4(uInk[int(vGlyph.z + 0.5)], vGlyph.w * cover);
 })";
 const char* kFlatFs = R"(#version 300 es
 precision mediump float;
@@ -62,8 +68,54 @@ void main() {
 })";
 
 constexpr int kFloats = 8;  // x, y, u, v, r, g, b, a
-constexpr int kAtlas = 512;
-constexpr float kBaked = 32;
+constexpr int kAtlas = 1024;
+/// The pixel height the glyphs' distances are measured at, and how far out from the outline
+/// they reach (pixels at that height): a reach of a few pixels serves every size drawn.
+constexpr float kBaked = 48;
+constexpr int kReach = 5;
+
+/// Each printable ASCII glyph's distance field, packed in rows into a kAtlas-square atlas,
+/// with the glyph's place there and its metrics at kBaked pixels. False when they do not fit.
+bool bakeDistances(const stbtt_fontinfo& font, std::vector<unsigned char>& atlas,
+                   stbtt_bakedchar* glyphs) {
+    const float scale = stbtt_ScaleForPixelHeight(&font, kBaked);
+    atlas.assign(size_t(kAtlas) * kAtlas, 0);
+    int x = 1, y = 1, rowHeight = 0;
+    for (int c = 32; c < 128; ++c) {
+        stbtt_bakedchar& g = glyphs[c - 32];
+        g = {};
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&font, c, &advance, &bearing);
+        g.xadvance = float(advance) * scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        // On the edge 128; a pixel further out or in moves it by 128 / kReach.
+        unsigned char* field = stbtt_GetCodepointSDF(&font, scale, c, kReach, 128, 128.0f / kReach,
+                                                     &w, &h, &xoff, &yoff);
+        if (!field) continue;  // a space: an advance, nothing drawn
+        if (x + w + 1 > kAtlas) {
+            x = 1;
+            y += rowHeight + 1;
+            rowHeight = 0;
+        }
+        if (y + h + 1 > kAtlas || w + 2 > kAtlas) {
+            stbtt_FreeSDF(field, nullptr);
+            return false;
+        }
+        for (int row = 0; row < h; ++row)
+            std::copy(field + size_t(row) * size_t(w), field + size_t(row + 1) * size_t(w),
+                      atlas.begin() + ptrdiff_t((size_t(y + row) * kAtlas) + size_t(x)));
+        stbtt_FreeSDF(field, nullptr);
+        g.x0 = static_cast<unsigned short>(x);
+        g.y0 = static_cast<unsigned short>(y);
+        g.x1 = static_cast<unsigned short>(x + w);
+        g.y1 = static_cast<unsigned short>(y + h);
+        g.xoff = float(xoff);
+        g.yoff = float(yoff);
+        x += w + 1;
+        rowHeight = std::max(rowHeight, h);
+    }
+    return true;
+}
 
 struct Rgba {
     float r, g, b, a;
@@ -296,8 +348,13 @@ bool UiRenderer::bake(const std::string& fontPath, std::string* error) {
         if (error) *error = "cannot read the font " + fontPath;
         return false;
     }
-    r.atlas.assign(size_t(kAtlas) * kAtlas, 0);
-    stbtt_BakeFontBitmap(ttf.data(), 0, kBaked, r.atlas.data(), kAtlas, kAtlas, 32, 96, r.glyphs);
+    stbtt_fontinfo font;
+    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)) ||
+        !bakeDistances(font, r.atlas, r.glyphs)) {
+        if (error) *error = "cannot bake the glyphs of the font " + fontPath;
+        r.atlas.clear();
+        return false;
+    }
     return true;
 }
 

@@ -115,6 +115,51 @@ TEST(Screenshots, TheWindowOpensAtTheSizeAsked) {
     std::filesystem::remove_all(save);
 }
 
+// The splash title on a window of 2532x1170 (a phone's 844x390 at density 3) is drawn at
+// about 216 pixels: its edges go from the backdrop to the ink within a pixel or so, as the
+// small texts' do, rather than through a blur several pixels wide.
+TEST(Screenshots, TheTitleIsSharpAtADensityOf3) {
+    std::filesystem::path shot = std::filesystem::temp_directory_path() /
+                                 ("pillion-title-" + std::to_string(::getpid()) + ".ppm");
+    std::filesystem::path save = shot;
+    save.replace_extension(".save");
+    std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" PILLION_BINARY "' play --data-dir '" +
+        save.string() + "' --scene Splash --frames 5 --window 2532x1170 --screenshot '" +
+        shot.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Image image = readPpm(shot);
+    std::filesystem::remove(shot);
+    std::filesystem::remove_all(save);
+    ASSERT_EQ(image.width, 2532);
+    // Rows across the title's letters (its box is 420x90 dp, 30 dp above the middle): count
+    // the pixels between a quarter and three quarters of the way from the backdrop to white
+    // at each edge crossed.
+    const float backdrop = 20, low = backdrop + 0.25f * (255 - backdrop),
+                high = backdrop + 0.75f * (255 - backdrop);
+    int edges = 0, between = 0;
+    for (int y = 420; y < 560; y += 4) {
+        int side = 0, run = 0;  // -1 backdrop, 1 ink
+        for (int x = 766; x < 1766; ++x) {
+            const unsigned char* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            const float v = (float(p[0]) + float(p[1]) + float(p[2])) / 3;
+            const int now = v >= high ? 1 : v < low ? -1 : 0;
+            if (now == 0) {
+                ++run;
+                continue;
+            }
+            if (side != 0 && now != side) {
+                ++edges;
+                between += run;
+            }
+            side = now;
+            run = 0;
+        }
+    }
+    ASSERT_GE(edges, 100) << "no title drawn";
+    EXPECT_LE(double(between) / edges, 1.5) << edges << " edges, " << between << " pixels between";
+}
+
 #endif
 
 }  // namespace
