@@ -117,7 +117,7 @@ void InputRouter::down(Holder holder, float x, float y, const std::vector<UiHit>
     if (std::optional<UiHit> hit = topmostAt(hits, x, y)) {
         f.object = hit->object;
         f.hit = *hit;
-        f.claim = reacts(f.object) ? Claim::Taken : Claim::Waiting;
+        f.claim = reacts(f.object) ? Claim::Taken : Claim::Panel;
         engine::pointerDown(world_, f.object, holder);
         if (f.object.exists()) engine::pressButton(world_, f.object);
         if (engine::Slider* s = f.object.exists() ? f.object.get<engine::Slider>().get() : nullptr)

@@ -24,12 +24,13 @@ struct InputView {
 /// the riding control of their axis, found by its Control part, never by name.
 ///
 /// A pointer belongs to what it first landed on. One that landed on a button, a slider or a
-/// control keeps to it; one that landed on nothing that reacts (where a hidden control lies,
-/// say) takes the riding control that shows under it, so a thumb resting on the throttle
-/// through a countdown rides off when the controls appear. A full-screen test ad takes every
-/// new press (a tap closes it, and that finger never presses anything the ad covered), while
-/// what was already held goes on driving: moves and releases still reach their controls.
-/// Whatever is held when its scene is left is dropped with it: the new scene's controls
+/// control keeps to it, and one that landed on an open panel belongs to that panel (a tap
+/// that closes a panel never presses what lay under it); one that landed on nothing at all
+/// (where a hidden control lies, say) takes the riding control that shows under it, so a thumb
+/// resting on the throttle through a countdown rides off when the controls appear. A full-screen
+/// test ad takes every new press (a tap closes it, and that finger never presses anything the ad
+/// covered), while what was already held goes on driving: moves and releases still reach their
+/// controls. Whatever is held when its scene is left is dropped with it: the new scene's controls
 /// stay free until pressed afresh. While the game has tilt steering on, the phone's tilt
 /// holds the steering control of its side as a key does (see TiltSteer).
 class InputRouter {
@@ -54,6 +55,8 @@ private:
         Waiting,  ///< nothing that reacts yet: takes the control that shows under it
         Taken,    ///< the button, slider or control it holds
         Ad,       ///< it closed an ad (or went down under one): it presses nothing
+        Panel,    ///< it landed on an open panel, off its buttons: it presses nothing, not
+                  ///< even what shows under it once the panel has gone
         Left,     ///< its scene has gone: it holds nothing until it is let go
     };
     struct Finger {

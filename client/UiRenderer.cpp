@@ -272,6 +272,24 @@ struct UiRenderer::Impl {
                     cx + inner * c0, cy + inner * s0, c);
         }
     }
+    /// A straight stroke `t` thick from (x0, y0) to (x1, y1).
+    void stroke(float x0, float y0, float x1, float y1, float t, Rgba c) {
+        float dx = x1 - x0, dy = y1 - y0, len = std::max(1e-3f, std::hypot(dx, dy));
+        float nx = -dy / len * t / 2, ny = dx / len * t / 2;
+        tri(x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, c);
+        tri(x0 + nx, y0 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny, c);
+    }
+    /// The sound is off: a speaker struck through, on a dark disc.
+    void muted(const ui::Box& b, Rgba c) {
+        float cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) * 0.5f;
+        ring(cx, cy, 0, r, {0.05f, 0.06f, 0.1f, 0.6f});
+        float s = r * 0.5f;  // the speaker: a box and its cone
+        quad(cx - s * 1.1f, cy - s * 0.35f, s * 0.5f, s * 0.7f, c);
+        tri(cx - s * 0.6f, cy - s * 0.35f, cx + s * 0.3f, cy - s, cx + s * 0.3f, cy + s, c);
+        tri(cx - s * 0.6f, cy - s * 0.35f, cx + s * 0.3f, cy + s, cx - s * 0.6f, cy + s * 0.35f, c);
+        const Rgba red{0.95f, 0.2f, 0.15f, c.a};
+        stroke(cx - r * 0.62f, cy - r * 0.62f, cx + r * 0.62f, cy + r * 0.62f, r * 0.16f, red);
+    }
     /// The guidance arrow: a bold block arrow (a wide head on a thick shaft), one shape that
     /// reads the same at a glance whichever way it turns, on a dark disc with a dark rim so
     /// it stands out on sky, road and walls alike.
@@ -428,6 +446,8 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
                 // counter-clockwise, the arrow's angle clockwise.
                 float a = engine::radians(-o.eulerAngles().z);
                 r.arrow(b, a, ic);
+            } else if (v.icon == "muted") {
+                r.muted(b, ic);
             } else if (v.icon == "stop") {
                 // A road sign's octagon with its word.
                 float cx = b.x + b.w / 2, cy = b.y + b.h / 2, rr = std::min(b.w, b.h) * 0.52f;

@@ -1,5 +1,6 @@
 #include "scenes/Hud.h"
 
+#include "level/MutedSign.h"
 #include "level/NextNote.h"
 #include "platform/Activator.h"
 #include "platform/TextMirror.h"
@@ -127,6 +128,11 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         kit::label(w, "LoadingText", hud.loadingAds, kit::besideAds({At::Center, 0, 0, 260, 50}),
                    "Loading...", 28);
     }
+
+    // A muted speaker below the top left corner's buttons while the volume is 0.
+    auto& muted = kit::image(w, "Muted", ui, {At::TopLeft, 8, 128, 40, 40}, {1, 1, 1}, false);
+    muted.gameObject().get<engine::Visual>()->icon = "muted";
+    kit::node(w, "MutedSign").add<MutedSign>().sign = muted.gameObject();
 
     auto& fade = kit::image(w, "Fade", ui, kit::fill(), {0, 0, 0}, false);
     fade.gameObject().get<engine::Visual>()->role = engine::UiRole::Overlay;

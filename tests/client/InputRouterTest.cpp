@@ -241,7 +241,7 @@ TEST(InputRouter, AFingerBelongsToWhatItFirstLandedOn) {
     };
     const Case cases[] = {
         {"on the panel's button, over the throttle", Screen::kThrottleX, false, "throttle"},
-        {"on the panel itself, over the brake", Screen::kBrakeX, true, "brake"},
+        {"on the panel itself, over the brake", Screen::kBrakeX, false, "brake"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
