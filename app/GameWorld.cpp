@@ -11,7 +11,8 @@ void HeadlessServices::plug(World& world, KeyValueStore* store, SimulatedAdSetti
 }
 
 void HeadlessServices::setStore(World& world, KeyValueStore* store) {
-    world.setServices({store, ads.get(), app.get()});
+    if (!rides) rides = makeRideRunner();
+    world.setServices({store, ads.get(), app.get(), rides.get()});
 }
 
 void setUpGameWorld(World& world, KeyValueStore* store, const bool& online,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/KeyValueStore.h"
+#include "platform/RideRunner.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/headless/SimulatedAdNetwork.h"
@@ -15,6 +16,8 @@ namespace app {
 struct HeadlessServices {
     std::unique_ptr<engine::HeadlessApp> app;
     std::unique_ptr<engine::SimulatedAdNetwork> ads;
+    /// Re-runs kept rides for the ghosts, each in a world of its own.
+    std::unique_ptr<engine::RideRunner> rides;
 
     /// A fresh ad network at `settings` on the world's frame clock (every start of the app
     /// starts one), and the world's services: `store` (may be null while none is open), the
@@ -24,6 +27,9 @@ struct HeadlessServices {
     /// The world's services with another store and the same network.
     void setStore(engine::World& world, engine::KeyValueStore* store);
 };
+
+/// Re-runs kept rides with the scenario runner, each in a fresh headless game of its own.
+std::unique_ptr<engine::RideRunner> makeRideRunner();
 
 /// Sets up a world for the game, the one way every program and test does: the headless app
 /// services (internet reachable while `online` holds), the simulated ad network, the store,

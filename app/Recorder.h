@@ -7,9 +7,7 @@
 
 namespace app {
 
-/// The script target that names `object`: its path of names from its scene root
-/// ("/Canvas/PlayerUI/Accelerate"), or empty when the path would not find this very object
-/// (a name with blanks or slashes, or an earlier namesake on the way).
+/// The script target that names `object` (see engine::scriptPath).
 std::string scriptTarget(engine::World& world, engine::GameObject object);
 
 /// The opening of a recording of a session launched into `scene` at `fps` from the progress

@@ -121,6 +121,8 @@ public:
     bool completeLevel();
     bool hasCompleted() const { return completed; }
     bool hasFailed() const { return failed; }
+    /// Seconds left on the countdown.
+    float timeLeft() const { return time; }
 
 private:
     engine::Sequence cutscene(engine::GameObject cut, engine::GameObject client);

@@ -22,7 +22,9 @@ bool placeMatters(ModelKind k) {
 int SceneView::bodyFor(engine::GameObject o) {
     for (engine::GameObject p = o; p.exists(); p = p.parent()) {
         auto rb = p.get<engine::RigidBody>();
-        bool moving = (rb && !rb->isKinematic) || p.get<engine::SplineFollower>();
+        // A ghost is moved by its track alone, and turns its wheels as a ridden bike does.
+        bool moving =
+            (rb && !rb->isKinematic) || p.get<engine::SplineFollower>() || p.compareTag("Ghost");
         if (!moving && !(rb && p.compareTag("Player"))) continue;
         for (size_t i = 0; i < bodies_.size(); ++i)
             if (bodies_[i].body == p) return int(i);

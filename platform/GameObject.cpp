@@ -229,3 +229,29 @@ void GameObject::dontDestroyOnLoad() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+std::vector<StaticSlot*>& staticSlots() {
+    static std::vector<StaticSlot*> slots;
+    return slots;
+}
+}  // namespace
+
+void enrollStatic(StaticSlot* slot) {
+    staticSlots().push_back(slot);
+}
+
+SetAsideStatics::SetAsideStatics() {
+    for (StaticSlot* slot : staticSlots()) {
+        held_.push_back({slot, slot->heldSerial(), slot->heldWorld()});
+        slot->hold(0, 0);
+    }
+}
+
+SetAsideStatics::~SetAsideStatics() {
+    for (const Held& h : held_) h.slot->hold(h.serial, h.world);
+}
+
+}  // namespace engine

@@ -201,16 +201,60 @@ private:
     WorldId world_ = 0;
 };
 
+/// What every static instance holds, kept apart from its type so that all of them can be
+/// set aside at once (see SetAsideStatics).
+class StaticSlot {
+public:
+    virtual Serial heldSerial() const = 0;
+    virtual WorldId heldWorld() const = 0;
+    virtual void hold(Serial serial, WorldId world) = 0;
+
+protected:
+    ~StaticSlot() = default;
+};
+/// Called by each static instance as it is made (they live for the whole process).
+void enrollStatic(StaticSlot* slot);
+
+/// While alive, every static instance of the game reads empty; its end puts back what they
+/// held. A world run beside the live game (a ride re-run for its ghost or its replay) runs
+/// inside one, so its objects never take the live game's instances, nor the live game
+/// theirs.
+class SetAsideStatics {
+public:
+    SetAsideStatics();
+    ~SetAsideStatics();
+    SetAsideStatics(const SetAsideStatics&) = delete;
+    SetAsideStatics& operator=(const SetAsideStatics&) = delete;
+
+private:
+    struct Held {
+        StaticSlot* slot;
+        Serial serial;
+        WorldId world;
+    };
+    std::vector<Held> held_;
+};
+
 /// A static instance of the game (`Gamecontroller.instance`): a handle with a fixed name.
 template <class T>
-class StaticRef : public Ref<T> {
+class StaticRef : public Ref<T>, private StaticSlot {
 public:
-    explicit StaticRef(std::string_view name) : Ref<T>(0, internSite(name)) {}
+    explicit StaticRef(std::string_view name) : Ref<T>(0, internSite(name)) { enrollStatic(this); }
+    StaticRef(const StaticRef&) = delete;
+    StaticRef& operator=(const StaticRef&) = delete;
     StaticRef& operator=(T& component) {
         SiteId site = this->site();
         Ref<T>::operator=(Ref<T>(component));
         this->setSite(site);
         return *this;
+    }
+
+private:
+    Serial heldSerial() const override { return this->serial(); }
+    WorldId heldWorld() const override { return this->worldId(); }
+    void hold(Serial serial, WorldId world) override {
+        SiteId site = this->site();
+        Ref<T>::operator=(Ref<T>(serial, site, world));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -68,8 +69,19 @@ public:
     /// Sees every input event the platform's input calls carry out (see PlayerInput.h).
     using Observer = std::function<void(const InputEvent&)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    /// Another observer beside that one (the game's own ride keeper): it sees the same
+    /// events, after it. Returns its number for `unwatch`.
+    int watch(Observer observer) {
+        watchers_.push_back({++lastWatcher_, std::move(observer)});
+        return lastWatcher_;
+    }
+    void unwatch(int id) {
+        for (size_t i = 0; i < watchers_.size(); ++i)
+            if (watchers_[i].first == id) watchers_.erase(watchers_.begin() + long(i));
+    }
     void notify(const InputEvent& event) const {
         if (observer_) observer_(event);
+        for (const auto& w : watchers_) w.second(event);
     }
 
 private:
@@ -82,6 +94,8 @@ private:
     std::vector<Report> reports_;
     std::vector<Control*> held_;  // in the order they were pressed
     Observer observer_;
+    std::vector<std::pair<int, Observer>> watchers_;
+    int lastWatcher_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -178,26 +179,42 @@ bool KeyValueStore::folderStillOurs(std::string* problem) const {
 }
 
 void KeyValueStore::commit() {
+    const bool keys = keysWritten_ || unsaved_;
     pending_ = false;
+    keysWritten_ = false;
     const fs::path file = filePath();
     const fs::path backup = withSuffix(file, ".bak");
     std::string problem;
-    if (folderStillOurs(&problem) &&
-        savefiles::replaceDurably(file, serializeStore(values_), fileIsGood_ ? &backup : nullptr,
-                                  folderFd_, &problem)) {
+    fs::path failed = file;
+    bool ok = folderStillOurs(&problem);
+    // The files first: a kept ride is never newer than the progress it was made with.
+    while (ok && !pendingFiles_.empty()) {
+        const auto& [name, content] = pendingFiles_.front();
+        if (!savefiles::replaceDurably(folder_ / name, content, nullptr, folderFd_, &problem)) {
+            failed = folder_ / name;
+            ok = false;
+            break;
+        }
+        pendingFiles_.erase(pendingFiles_.begin());
+    }
+    if (ok && keys)
+        ok = savefiles::replaceDurably(file, serializeStore(values_),
+                                       fileIsGood_ ? &backup : nullptr, folderFd_, &problem);
+    if (ok) {
         unsaved_ = false;
-        fileIsGood_ = true;
+        if (keys) fileIsGood_ = true;
         saveFailure_.clear();
         ++commits_;
         if (afterCommit_) afterCommit_();
         return;
     }
     unsaved_ = true;
-    saveFailure_ = "cannot save " + file.string() + ": " + problem;
+    saveFailure_ = "cannot save " + failed.string() + ": " + problem;
     if (errorLog_) errorLog_(saveFailure_ + "; the change holds only until the game closes");
 }
 
 void KeyValueStore::written() {
+    keysWritten_ = true;
     if (depth_ > 0)
         pending_ = true;
     else
@@ -205,7 +222,41 @@ void KeyValueStore::written() {
 }
 
 void KeyValueStore::endOperation() {
-    if (depth_ > 0 && --depth_ == 0 && pending_) commit();
+    if (depth_ > 0 && --depth_ == 0 && (pending_ || !pendingFiles_.empty())) commit();
+}
+
+bool KeyValueStore::plainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_' || c == '.';
+        if (!plain) return false;
+    }
+    // Never one of the store's own files, nor a temporary file of a commit.
+    return name.rfind(kFileName, 0) != 0;
+}
+
+bool KeyValueStore::writeFile(std::string_view name, std::string content) {
+    if (!plainFileName(name)) return false;
+    auto it = std::find_if(pendingFiles_.begin(), pendingFiles_.end(),
+                           [&](const auto& f) { return f.first == name; });
+    if (it != pendingFiles_.end())
+        it->second = std::move(content);
+    else
+        pendingFiles_.emplace_back(std::string(name), std::move(content));
+    if (depth_ == 0) commit();
+    return true;
+}
+
+std::optional<std::string> KeyValueStore::readFile(std::string_view name) const {
+    if (!plainFileName(name)) return std::nullopt;
+    for (const auto& [pendingName, content] : pendingFiles_)
+        if (pendingName == name) return content;
+    std::string content, problem;
+    if (savefiles::readWholeFile(folder_ / std::string(name), kMaxFileSize, &content, &problem) !=
+        ReadStatus::Read)
+        return std::nullopt;
+    return content;
 }
 
 void KeyValueStore::put(std::string_view key, Value value) {

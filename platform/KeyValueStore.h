@@ -74,6 +74,19 @@ public:
         return out;
     }
 
+    /// Files of the game's own beside the keys (kept rides), by a plain name: letters,
+    /// digits, '-', '_' and '.', not starting with a dot, at most 64 characters, so that no
+    /// name reaches outside the save folder or onto the store's own files. A write waits
+    /// with the operation's key writes and is committed with them, before the store file:
+    /// each file written whole to a fresh temporary file, flushed, renamed into place and
+    /// the folder flushed, so a kill at any point leaves the old file or the new one. False
+    /// for a name that is not plain.
+    bool writeFile(std::string_view name, std::string content);
+    /// The file as last written (a write not yet committed included); empty when it is
+    /// missing, cannot be read or the name is not plain.
+    std::optional<std::string> readFile(std::string_view name) const;
+    static bool plainFileName(std::string_view name);
+
     /// True while memory holds writes the file does not (the last commit failed).
     bool hasUnsavedChanges() const { return unsaved_; }
     /// Why the last commit failed; empty once a commit succeeds.
@@ -104,7 +117,10 @@ private:
     std::uint64_t folderDevice_ = 0;
     std::uint64_t folderInode_ = 0;
     int depth_ = 0;
-    bool pending_ = false;  // the open operation wrote something
+    bool pending_ = false;      // the open operation wrote something
+    bool keysWritten_ = false;  // ... to the keys (else only files)
+    // Files written and not yet on disk, in the order written.
+    std::vector<std::pair<std::string, std::string>> pendingFiles_;
     // The file lags behind memory after a failed commit, so the next write must go to disk
     // even when it changes nothing in memory.
     bool unsaved_ = false;

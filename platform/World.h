@@ -25,6 +25,7 @@
 namespace engine {
 
 class World;
+class RideRunner;
 
 /// The runtime: objects and their parts, scenes, time, sequences, contacts and services.
 /// Objects and parts live in dense storage indexed by their handles' ids; each handle names
@@ -66,6 +67,8 @@ public:
         KeyValueStore* store = nullptr;
         AdSdk* ads = nullptr;
         AppServices* app = nullptr;
+        /// Re-runs kept rides for their ghosts; null where there is none.
+        RideRunner* rides = nullptr;
     };
     void setServices(Services services) { services_ = services; }
     KeyValueStore& store();
@@ -74,6 +77,7 @@ public:
     AdSdk& ads();
     AppServices& app();
     bool hasStore() const { return services_.store != nullptr; }
+    RideRunner* rideRunner() const { return services_.rides; }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
     Input& input() { return input_; }

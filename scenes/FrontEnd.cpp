@@ -130,7 +130,10 @@ void buildMainMenu(engine::World& w) {
                                   "VIBRATION: ON", device, "ToggleVibration");
     device.tiltText = tilt.gameObject().find("TiltText").get<engine::TextLabel>();
     device.vibrationText = vibration.gameObject().find("VibrationText").get<engine::TextLabel>();
-    kit::button(w, "Privacy", settings, {At::Top, 0, 164, 260, 44}, "PRIVACY POLICY", menu,
+    auto& ghosts = kit::button(w, "Ghosts", settings, {At::Top, -90, 164, 164, 44}, "GHOST: ON",
+                               device, "ToggleGhosts");
+    device.ghostsText = ghosts.gameObject().find("GhostsText").get<engine::TextLabel>();
+    kit::button(w, "Privacy", settings, {At::Top, 90, 164, 164, 44}, "PRIVACY POLICY", menu,
                 "Privacy");
     auto& close = kit::button(w, "Close", settings, {At::Bottom, 0, 16, 160, 48}, "CLOSE", menu,
                               "settingoff");

@@ -5,6 +5,7 @@
 
 #include "guide/RideHints.h"
 #include "platform/Control.h"
+#include "ride/Ghost.h"
 #include "riding/Motorbike.h"
 #include "scenes/BikeTable.h"
 
@@ -363,6 +364,48 @@ EngineSounds engineSounds(World& w, GameObject bike) {
     s.idle = node(w, "IdleSound", bike);
     audio(s.idle, "engine_idle");
     return s;
+}
+
+namespace {
+
+/// How much of the bike a ghost lets through: enough to see it, never to take it for one.
+constexpr float kGhostAlpha = 0.35f;
+
+/// A copy of what `from` and its children look like, and nothing else of them.
+GameObject copyLooks(World& w, GameObject from, GameObject parent) {
+    GameObject o = w.createObject(from.name(), parent, from.activeSelf());
+    o.setLocalPosition(from.localPosition());
+    o.setLocalRotation(from.localRotation());
+    o.setLocalScale(from.localScale());
+    if (const Visual* v = w.partOf<Visual>(from)) {
+        auto& looks = o.add<Visual>();
+        looks.shape = v->shape;
+        looks.size = v->size;
+        looks.model = v->model;
+        for (int i = 0; i < 3; ++i) looks.color[i] = v->color[i];
+        looks.color[3] = kGhostAlpha;
+    }
+    for (GameObject child : from.children()) copyLooks(w, child, o);
+    return o;
+}
+
+}  // namespace
+
+void ghost(World& w, GameObject bike, GameObject hud) {
+    const Motorbike* ride = bike.get<Motorbike>().get();
+    GameObject looks = node(w, "Ghost", {}, bike.position(), false);
+    looks.setTag("Ghost");
+    auto& g = w.createObject("GhostRider").add<Ghost>();
+    g.looks = looks;
+    if (ride)
+        for (const Vehicle& v : ride->vehicles) {
+            GameObject copy = copyLooks(w, v.model, looks);
+            copy.setActive(false);
+            g.models.push_back(copy);
+        }
+    auto& delta = label(w, "GhostDelta", hud, {At::Top, -60, 56, 150, 40}, "", 24);
+    delta.gameObject().setActive(false);
+    g.delta = delta;
 }
 
 void bind(Button& button, Behaviour& target, std::string op, std::vector<Arg> args) {

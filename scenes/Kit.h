@@ -137,6 +137,10 @@ struct RescueNet {
     GameObject flash;
 };
 void rescueNet(World& w, GameObject bike, RescueNet net);
+/// The ghost of the level's kept ride beside `bike` (after its vehicles are set): "Ghost", a
+/// root tagged "Ghost" holding translucent copies of the looks of the bike's vehicles and
+/// nothing solid, and the delta label "GhostDelta" under `hud`.
+void ghost(World& w, GameObject bike, GameObject hud);
 void bind(engine::Button& button, engine::Behaviour& target, std::string op,
           std::vector<engine::Arg> args = {});
 void bind(engine::Slider& slider, engine::Behaviour& target, std::string op);

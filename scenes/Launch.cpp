@@ -3,6 +3,7 @@
 #include "ads/Initilize.h"
 #include "frontend/DeviceSettings.h"
 #include "progress/Gamemanager.h"
+#include "ride/RideKeeper.h"
 #include "scenes/Scenes.h"
 
 namespace scenes {
@@ -22,6 +23,9 @@ void makeLaunchObjects(engine::World& world, const AdSettings& ads) {
 
     // The phone's habits as stored, whichever scene the game starts in.
     world.createObject("DeviceSettings").add<DeviceSettings>();
+
+    // The rides the player makes in the levels, and the best one of each kept.
+    world.createObject("RideKeeper").add<RideKeeper>();
 }
 
 void registerScenes(engine::SceneRegistry& r) {

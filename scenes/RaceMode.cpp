@@ -349,6 +349,7 @@ void buildRaceMode(engine::World& w) {
     net.endPanels = {rc.levelComplete, rc.levelFailed};
     net.flash = hud.flash;
     kit::rescueNet(w, bike, std::move(net));
+    kit::ghost(w, bike, hud.canvas);
 
     // The place read-out, over every layout's rivals (those of the level shown count).
     auto& place = kit::node(w, "RacePosition").add<RacePosition>();

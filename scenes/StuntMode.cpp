@@ -365,6 +365,7 @@ void buildStuntMode(engine::World& w) {
     net.endPanels = {sc.levelComplete, sc.levelFailed};
     net.flash = hud.flash;
     kit::rescueNet(w, bike, std::move(net));
+    kit::ghost(w, bike, hud.canvas);
 
     // Full after two seconds in the zone (100 physics steps).
     sc.value = 2;

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "app/Session.h"
+#include "ride/Ghost.h"
+#include "ride/RideFile.h"
 #include "ui/Layout.h"
 #ifdef PILLION_HAS_WINDOW
 #include "client/Sound.h"
@@ -117,6 +119,57 @@ TEST_P(FrameAllocations, NoneAfterTheFirstSecond) {
 
 INSTANTIATE_TEST_SUITE_P(LevelScenes, FrameAllocations,
                          ::testing::Values("GamePlay", "StuntMode", "RaceMode"),
+                         [](const auto& info) { return info.param; });
+
+// A stunt course and a race with the ghost of a kept ride: once the ghost is warm (its
+// track replayed as the level starts), placing it each frame asks nothing of the heap.
+class GhostFrameAllocations : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GhostFrameAllocations, NoneWithAGhostAfterTheFirstSecond) {
+    const std::string scene = GetParam();
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("pillion-alloc-ghost-" + std::to_string(::getpid()) + "-" + scene);
+    std::filesystem::remove_all(folder);
+    {
+        // A kept ride of the level: the throttle held from the start.
+        RideFile ride;
+        ride.mode = std::string(modeOfScene(scene));
+        ride.complete = true;
+        ride.time = 30;
+        ride.script = "fps 50\nphysics on\nstart " + scene +
+                      "\npointer down /Canvas/PlayerUI/Accelerate\nframe 1500\n";
+        std::string failure;
+        auto store = engine::KeyValueStore::open(folder, {}, &failure);
+        ASSERT_TRUE(store) << failure;
+        ASSERT_TRUE(store->writeFile(RideFile::fileName(ride.mode, 0), ride.text()));
+    }
+    std::ostringstream quiet;
+    app::DemoOptions options;
+    options.dataDir = folder.string();
+    {
+        auto session = app::Session::open(options, quiet, quiet);
+        ASSERT_TRUE(session);
+        engine::World& w = session->world;
+        w.setFps(50);
+        session->launch(scene);
+        for (int frame = 1; frame < 100; ++frame) w.runFrame();
+        auto ghosts = w.behavioursOfType("Ghost");
+        ASSERT_EQ(ghosts.size(), 1u);
+        const Ghost& ghost = *static_cast<const Ghost*>(ghosts.front());
+        ASSERT_TRUE(ghost.shown) << ghost.why;
+        g_allocations = 0;
+        g_counting = true;
+        for (int frame = 100; frame <= 1100; ++frame) w.runFrame();
+        g_counting = false;
+        long counted = g_allocations;
+        EXPECT_EQ(counted, 0) << "heap allocations over frames 100-1100 of " << scene;
+        EXPECT_EQ(ghost.step, 1100) << "the ghost rode along all the while";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScenes, GhostFrameAllocations,
+                         ::testing::Values("StuntMode", "RaceMode"),
                          [](const auto& info) { return info.param; });
 
 // What the window client does to a level scene each frame besides drawing: the layout of

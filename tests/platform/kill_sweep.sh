@@ -3,9 +3,12 @@
 # rename, every open, read, write, link and unlink) (strace fault injection), during normal saves and during recovery from
 # a corrupt or a missing store file, and checks that the next start reads every value the
 # program had reported saved, both keys of every operation together.
-#   kill_sweep.sh SAVER WORK_FOLDER
+#   kill_sweep.sh SAVER WORK_FOLDER [FILE...]
+# FILEs are the saver's own files in the save folder (kept rides), whose calls are killed too.
 saver="$1"
 work="$2"
+shift 2
+files="$*"
 command -v strace >/dev/null 2>&1 || { echo "strace is not installed: no kills placed"; exit 77; }
 rm -rf "$work"
 mkdir -p "$work"
@@ -25,8 +28,11 @@ prepare() {
 }
 
 trace() {
+  own=""
+  for f in $files; do own="$own -P $folder/$f -P $folder/$f.tmp"; done
+  # shellcheck disable=SC2086 # one word a path: the folder has no blanks
   strace -f -P "$folder" -P "$folder/progress.store" -P "$folder/progress.store.tmp" \
-    -P "$folder/progress.store.bak" -P "$folder/progress.store.corrupt" "$@"
+    -P "$folder/progress.store.bak" -P "$folder/progress.store.corrupt" $own "$@"
 }
 
 for scenario in normal corrupt truncated missing; do

@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Input.h"
+#include "ride/RideFile.h"
+
+/// Keeps every ride a player makes in a level: from the moment a level scene becomes active
+/// it writes down the player's inputs (the riding controls held and let go, the buttons
+/// tapped) with the frames between them, and when the level's complete or failed panel
+/// shows the ride is over. A completed stunt or race ride that beats the one kept (or is
+/// the first) is kept in the save folder as the level's ride file; a career level keeps its
+/// best time left there. The rules never see any of it: no key of theirs is read or
+/// written but the selected level and bike, to name the ride.
+///
+/// A launch object: it lives for the whole run, across scene loads.
+class RideKeeper final : public engine::Behaviour {
+    PILLION_BEHAVIOUR(RideKeeper)
+public:
+    static engine::StaticRef<RideKeeper> instance;
+
+    /// Rides kept as a level's best since the game started, for scripts and tests.
+    int kept = 0;
+    /// Whether a ride is being written down (a level scene is active and has not ended).
+    bool riding = false;
+
+    void awake() override;
+    void update() override;
+    void reflect(engine::Reflector& r) override;
+
+    /// The ride of the level under way, or of the last level played once it ended: its
+    /// inputs so far and, once ended, its end. Empty mode before any level.
+    RideFile lastRide() const;
+    /// Whether the last ride has ended (its panel shows).
+    bool lastRideEnded() const { return ended_; }
+    /// The ride kept for a mode's level, when there is one that reads.
+    std::optional<RideFile> best(std::string_view mode, int level) const;
+    /// The physics steps since the level under way began.
+    long long stepsIntoRide() const;
+
+private:
+    void observe(const engine::InputEvent& e);
+    /// Starts writing down a ride when a level scene has become active since the last look.
+    void follow();
+    void begin();
+    /// Ends the ride when the level's complete or failed panel shows.
+    void checkEnd();
+    void end(bool complete);
+    void line(std::string text);
+
+    int watcher_ = 0;
+    unsigned long long seenLoads_ = 0;
+    std::string mode_;
+    int level_ = 0;
+    int bike_ = 0;
+    long long startFrame_ = 0, lastFrame_ = 0, startSteps_ = 0, seenSteps_ = 0;
+    std::vector<std::string> lines_;
+    bool ended_ = false;
+    bool complete_ = false;
+    double time_ = 0, timeLeft_ = 0;
+};
