@@ -25,10 +25,13 @@ set(PILLION_LAYERS
   "career platform progress ads level"
   "stunt platform progress ads level"
   "race platform progress ads level"
+  # the kept rides and their ghosts, beside the modes: they reach the level controllers
+  # through their static instances, and read the settings' key of the ghosts
+  "ride platform progress ads level career stunt race riding frontend"
   # content
-  "scenes platform progress ads level career stunt race frontend riding guide"
+  "scenes platform progress ads level career stunt race frontend riding guide ride"
   # programs
-  "app platform platform/headless platform/physics client progress ads level career stunt race frontend riding guide ui scenes"
+  "app platform platform/headless platform/physics client progress ads level career stunt race frontend riding guide ride ui scenes"
 )
 
 set(PILLION_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayer.cmake)
