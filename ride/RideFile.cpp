@@ -1,9 +1,10 @@
 #include "ride/RideFile.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <vector>
+
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -31,15 +32,16 @@ std::string_view trim(std::string_view s) {
 }
 
 bool number(std::string_view s, int& out) {
-    s = trim(s);
-    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return error == std::errc() && end == s.data() + s.size();
+    std::optional<int> n = engine::parseNumber<int>(trim(s));
+    if (n) out = *n;
+    return n.has_value();
 }
 
 bool number(std::string_view s, double& out) {
-    s = trim(s);
-    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return error == std::errc() && end == s.data() + s.size() && out >= 0 && out < 1e7;
+    std::optional<double> x = engine::parseNumber<double>(trim(s));
+    if (!x || !(*x >= 0 && *x < 1e7)) return false;
+    out = *x;
+    return true;
 }
 
 /// "key value" of a comment line "# key value".
