@@ -34,8 +34,6 @@ public:
     virtual const char* typeName() const = 0;
     GameObject gameObject() const { return GameObject(object_); }
     Serial serial() const { return serial_; }
-    /// The world this part lives in; null for a detached stand-in.
-    World* world() const { return world_; }
     /// The exact class of the part (set when it is added or made a stand-in).
     TypeId typeId() const { return typeId_; }
     bool isBehaviour() const { return isBehaviour_; }
@@ -44,9 +42,16 @@ public:
     template <class T>
     bool is() const;
 
+protected:
+    /// The world this part lives in; null for a detached stand-in. The engine's own parts
+    /// reach it here; the game's behaviours use their runtime().
+    World* world() const { return world_; }
+
 private:
     friend class World;
     friend struct PartInit;
+    friend class Sequence;
+    friend struct WaitAwaiter;
     World* world_ = nullptr;
     Serial serial_ = 0;
     Serial object_ = 0;

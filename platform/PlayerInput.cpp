@@ -7,7 +7,7 @@ namespace {
 void tellBehaviours(World& world, GameObject o, bool down) {
     // One pointer event is one operation of the player's: what its callbacks write is
     // committed together.
-    KeyValueStore::Operation writes(world.hasStore() ? &world.store() : nullptr);
+    World::Operation op(world);
     // Collected first: a callback may add or remove parts.
     std::vector<Serial> parts;
     for (auto& c : world.object(o.serial())->components) parts.push_back(c->serial());

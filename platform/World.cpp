@@ -148,7 +148,6 @@ void World::attach(GameObject object, std::unique_ptr<Component> component) {
         if (!making_ && rec->activeInHierarchy && !b->awoken_) {
             b->awoken_ = true;
             Operation op(*this);
-            KeyValueStore::Operation writes(services_.store);
             b->awake();
         }
     }
@@ -316,7 +315,6 @@ void World::setActive(Serial serial, bool active) {
 }
 
 void World::awakeSubtree(Serial serial) {
-    Operation op(*this);
     awakeDepthFirst(serial);
 }
 
@@ -331,7 +329,7 @@ void World::awakeDepthFirst(Serial serial) {
         Behaviour* b = liveBehaviour(rec->components[i]->serial());
         if (b && !b->awoken_ && rec->activeInHierarchy) {
             b->awoken_ = true;
-            KeyValueStore::Operation writes(services_.store);
+            Operation op(*this);
             b->awake();
         }
     }
@@ -445,16 +443,14 @@ bool World::callOperation(Behaviour& target, std::string_view op, const std::vec
                      std::to_string(finder.result.arity) + " argument(s)";
         return false;
     }
-    KeyValueStore::Operation writes(services_.store);
     finder.result.invoke(args);
     return true;
 }
 
 void World::runBindings(const std::vector<Binding>& bindings, std::string_view place) {
-    Operation scope(*this);
     // One press or one slider move is one operation of the player's, however many bindings
     // it runs: their writes are committed together.
-    KeyValueStore::Operation writes(services_.store);
+    Operation scope(*this);
     // Copy: an operation may change the very control that called it.
     std::vector<Binding> copy = bindings;
     for (const Binding& b : copy) {
@@ -473,7 +469,6 @@ void World::runBindings(const std::vector<Binding>& bindings, std::string_view p
 void World::switchScene(int buildIndex) {
     const SceneRegistry::Scene* scene = scenes_.find(buildIndex);
     if (!scene || !scene->build) return;
-    Operation scope(*this);
     ++sceneLoads_;
     for (Serial s : std::vector<Serial>(sceneRoots_)) removeNow(s);
     sceneRoots_.clear();
@@ -513,7 +508,6 @@ void World::finishMaking(const std::vector<GameObject>& made) {
 
 void World::launch(const std::function<void(World&)>& makeLaunchObjects,
                    std::string_view firstScene) {
-    Operation scope(*this);
     making_ = true;
     makingPersistent_ = true;
     size_t before = persistentRoots_.size();

@@ -46,8 +46,10 @@ public:
     /// This world's id, as its handles carry it.
     WorldId id() const { return id_; }
 
-    /// While alive, this world is the one whose operation is under way: a handle that names
-    /// no world (a static instance never set) reports its use here.
+    /// One operation the platform runs (a callback, a press, a call by name): while alive,
+    /// this world is the one whose operation is under way, so a handle that names no world
+    /// (a static instance never set) reports its use here; and the store's writes made
+    /// meanwhile are committed together when it ends. Nested ones fold into the outermost.
     class Operation {
     public:
         explicit Operation(World& world);
@@ -57,6 +59,7 @@ public:
 
     private:
         World* previous_;
+        KeyValueStore* store_;
     };
     /// The world to report a world-less handle's use to: the one whose operation is under
     /// way, else the only live world; null when neither is known.

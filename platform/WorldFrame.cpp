@@ -21,14 +21,13 @@ void World::runFrame() {
 
     // 1. Ad-network events.
     {
-        KeyValueStore::Operation writes(services_.store);
+        Operation op(*this);
         ads().deliverDueEvents();
     }
 
     // 2. Touches.
     input_.beginFrame();
 
-    Operation scope(*this);
     refreshListings();
 
     // 3. Start callbacks (of the behaviours active when the stage begins).
@@ -38,7 +37,7 @@ void World::runFrame() {
             Behaviour* b = liveBehaviour(s);
             if (receives(b) && !b->started_) {
                 b->started_ = true;
-                KeyValueStore::Operation writes(services_.store);
+                Operation op(*this);
                 b->start();
             }
         }
@@ -67,7 +66,7 @@ void World::runFrame() {
     for (Serial s : updateCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (receives(b) && b->started_) {
-            KeyValueStore::Operation writes(services_.store);
+            Operation op(*this);
             b->update();
         }
     }
@@ -86,7 +85,7 @@ void World::runPhysicsStep() {
     for (Serial s : fixedCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (receives(b) && b->started_) {
-            KeyValueStore::Operation writes(services_.store);
+            Operation op(*this);
             b->fixedUpdate();
         }
     }
@@ -158,7 +157,7 @@ void World::runTimers() {
         seq->running = true;
         auto handle = seq->handle;
         {
-            KeyValueStore::Operation writes(services_.store);
+            Operation op(*this);
             handle.resume();
         }
         if (SequenceRec* after = findSequence(id)) {
@@ -222,7 +221,7 @@ void World::forEachReceiver(Serial objectSerial, F&& call) {
     for (size_t i = 0; i < n && i < rec->components.size(); ++i) {
         Behaviour* b = liveBehaviour(rec->components[i]->serial());
         if (!receives(b)) continue;
-        KeyValueStore::Operation writes(services_.store);
+        Operation op(*this);
         call(*b);
     }
 }
@@ -234,7 +233,6 @@ bool World::isInside(GameObject volume, GameObject body) const {
 
 void World::triggerEnter(GameObject volume, GameObject body) {
     if (!activeInHierarchy(volume.serial()) || !object(body.serial())) return;
-    Operation scope(*this);
     std::pair<Serial, Serial> key{volume.serial(), body.serial()};
     if (std::find(inside_.begin(), inside_.end(), key) == inside_.end()) inside_.push_back(key);
     forEachReceiver(volume.serial(), [&](Behaviour& b) { b.onTriggerEnter({body, body}); });
@@ -245,25 +243,22 @@ void World::triggerExit(GameObject volume, GameObject body) {
     auto pos = std::find(inside_.begin(), inside_.end(), key);
     if (pos == inside_.end()) return;
     inside_.erase(pos);
-    Operation scope(*this);
     forEachReceiver(volume.serial(), [&](Behaviour& b) { b.onTriggerExit({body, body}); });
 }
 
 void World::collide(GameObject target, GameObject body) {
     if (!activeInHierarchy(target.serial()) || !object(body.serial())) return;
-    Operation scope(*this);
     Collision c{body, body, body.get<RigidBody>()};
     forEachReceiver(target.serial(), [&](Behaviour& b) { b.onCollisionEnter(c); });
 }
 
 void World::applicationPause(bool paused) {
-    Operation scope(*this);
     refreshListings();
     receivingOf(pauseList_, pauseCallees_);
     for (Serial s : pauseCallees_) {
         Behaviour* b = liveBehaviour(s);
         if (!receives(b)) continue;
-        KeyValueStore::Operation writes(services_.store);
+        Operation op(*this);
         b->onApplicationPause(paused);
     }
 }

@@ -59,10 +59,12 @@ World* worldById(WorldId id) {
     return w && t.generations[slot] == (id >> 8) ? w : nullptr;
 }
 
-World::Operation::Operation(World& world) : previous_(t_operating) {
+World::Operation::Operation(World& world) : previous_(t_operating), store_(world.services_.store) {
     t_operating = &world;
+    if (store_) store_->beginOperation();
 }
 World::Operation::~Operation() {
+    if (store_) store_->endOperation();
     t_operating = previous_;
     if (!previous_) t_standIns.clear();
 }

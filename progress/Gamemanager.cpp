@@ -5,12 +5,12 @@
 engine::StaticRef<Gamemanager> Gamemanager::instance{"Gamemanager.instance"};
 
 StoredInt::operator int() const {
-    engine::World* w = owner_->world();
-    return w ? w->store().getInt(key_, fallback_) : fallback_;
+    engine::Runtime runtime = owner_->runtime();
+    return runtime ? runtime.store().getInt(key_, fallback_) : fallback_;
 }
 
 StoredInt& StoredInt::operator=(int value) {
-    if (engine::World* w = owner_->world()) w->store().setInt(key_, value);
+    if (engine::Runtime runtime = owner_->runtime()) runtime.store().setInt(key_, value);
     return *this;
 }
 

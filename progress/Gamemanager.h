@@ -3,15 +3,17 @@
 
 #include "platform/Behaviour.h"
 
+class Gamemanager;
+
 /// A 32-bit counter in the key-value store: every read reads the key at that moment (its
 /// default when absent), every write writes it at once. Nothing is cached.
 class StoredInt {
 public:
     /// Scripts and reflection see it as the plain integer it stands for.
     using ReflectsAsInt = int;
-    /// A counter of `owner`'s world; a detached owner (a stand-in) reads `fallback` and
+    /// A counter of `owner`'s store; a detached owner (a stand-in) reads `fallback` and
     /// writes nowhere.
-    StoredInt(const engine::Component* owner, const char* key, int fallback)
+    StoredInt(const Gamemanager* owner, const char* key, int fallback)
         : owner_(owner), key_(key), fallback_(fallback) {}
     operator int() const;  // NOLINT: reads like the plain integer it stands for
     StoredInt& operator=(int value);
@@ -19,7 +21,7 @@ public:
     const char* key() const { return key_; }
 
 private:
-    const engine::Component* owner_;
+    const Gamemanager* owner_;
     const char* key_;
     int fallback_;
 };
@@ -57,4 +59,7 @@ public:
 
     void awake() override;
     void reflect(engine::Reflector& r) override;
+
+private:
+    friend class StoredInt;  // its counters read and write through the runtime
 };
