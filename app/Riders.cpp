@@ -154,7 +154,9 @@ void Rider::steerByGlance(Hands& hands, const Screen& screen, float bearing, flo
         screen.turnSide != 0 && screen.turnIn >= 0 && screen.turnIn < screen.speed * kTurnLead;
     int want = 0;
     if (turning_ != 0) {
-        if (announced && screen.turnSide == turning_)
+        // Straight behind, the arrow reads either side from one glance to the next: the turn
+        // under way goes on the way it began.
+        if ((announced && screen.turnSide == turning_) || std::abs(bearing) > 150)
             want = turning_;
         else if (side == turning_ || std::abs(bearing) > 60)
             want = side;

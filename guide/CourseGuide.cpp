@@ -264,6 +264,10 @@ void CourseGuide::update() {
     float wanted = to.length() > 1e-3f ? engine::headingOf(to) : heading;
     bearing = engine::wrapAngle(wanted - heading);
     if (arrow.exists()) arrow.setLocalRotation(engine::Quat::fromEuler({0, 0, -bearing}));
+    // Facing away from the way, a turn named as the way runs would read backwards: the
+    // prompt says to turn back instead, and announces nothing further until the bike does.
+    const bool away = std::abs(bearing) > kTurnBack;
+    if (away) turn = 0;
     if (stopSign.exists() && stopSign.activeSelf() != stop) stopSign.setActive(stop);
 
     float speed = 0;
@@ -284,7 +288,10 @@ void CourseGuide::update() {
         if (metres >= 100) metres = 10 * int(std::lround(toBend / 10));
         std::snprintf(text, sizeof text, "%s in %d m", turn < 0 ? "Left" : "Right", metres);
     } else
-        std::snprintf(text, sizeof text, "%s", stop ? "Stop in the light" : "");
+        std::snprintf(text, sizeof text, "%s",
+                      away   ? "Turn back"
+                      : stop ? "Stop in the light"
+                             : "");
     show(prompt.get(), text);
     // Too fast for a sharp turn ahead, even braking hard from here.
     bool sharp = turn != 0 && bendCosine < std::cos(engine::radians(kSharpTurn));

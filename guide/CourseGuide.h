@@ -50,7 +50,8 @@ public:
     engine::Ref<engine::TextLabel> airTime;
     /// Shown while the current target is a place to stop at.
     engine::GameObject stopSign;
-    /// The turn ahead or the stop ("Right in 60 m", "Stop in the light"); empty otherwise.
+    /// The turn ahead or the stop ("Right in 60 m", "Stop in the light"), or "Turn back" while
+    /// the bike faces away from the way; empty otherwise.
     engine::Ref<engine::TextLabel> prompt;
     /// Shown while the bike comes at a sharp turn faster than it can take it.
     engine::GameObject warning;
@@ -70,6 +71,9 @@ public:
 
     /// A turn is announced from this far ahead, metres.
     static constexpr float kPromptAhead = 120;
+    /// With the way further round than this from the heading (degrees), the prompt says
+    /// "Turn back".
+    static constexpr float kTurnBack = 110;
     /// A turn sharper than this (degrees) is taken no faster than kCornerSpeed, braking at
     /// kCornerBraking on the way in.
     static constexpr float kSharpTurn = 60;

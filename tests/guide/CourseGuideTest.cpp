@@ -108,6 +108,23 @@ TEST(CourseGuide, APromptAnnouncesTheTurnAndTheStopShowsOnlyOnTheLastStraight) {
     EXPECT_EQ(r.guide->distance->text, "30 m");
 }
 
+TEST(CourseGuide, FacingAwayFromTheWayThePromptSaysTurnBackNotTheTurnAhead) {
+    // The turn right 70 m up the road would be on the bike's left as it faces back down it.
+    struct Case {
+        float heading;
+        const char* prompt;
+    };
+    for (const Case& c : {Case{0, "Right in 70 m"}, Case{100, "Right in 70 m"},
+                          Case{180, "Turn back"}, Case{-120, "Turn back"}}) {
+        SCOPED_TRACE(c.heading);
+        Road r;
+        r.at({0, 0, 30}, c.heading);
+        EXPECT_EQ(r.guide->prompt->text, c.prompt);
+        EXPECT_EQ(r.guide->turn != 0, std::string(c.prompt) != "Turn back");
+        EXPECT_FALSE(r.guide->warning.activeSelf());
+    }
+}
+
 TEST(CourseGuide, TheHudWarnsOfASharpTurnTooFastToTake) {
     struct Case {
         float speed, before;  // m/s, metres before the bend
