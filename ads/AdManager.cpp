@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 using engine::AdEvent;

@@ -1,7 +1,7 @@
 #include "ads/Initilize.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 void Initilize::start() {
     auto& sdk = runtime().ads();

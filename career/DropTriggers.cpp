@@ -1,7 +1,7 @@
 #include "career/DropTriggers.h"
 
 #include "career/Gamecontroller.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 namespace {

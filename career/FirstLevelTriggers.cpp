@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "career/Gamecontroller.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<Gamecontroller> Gamecontroller::instance{"Gamecontroller.instance"};

@@ -1,7 +1,7 @@
 #include "career/Lvl1Trigger.h"
 
 #include "career/Gamecontroller.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 std::optional<PickupZone::Bar> Lvl1Trigger::bar() {

@@ -1,6 +1,6 @@
 #include "career/Nudges.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 void hitobjects::onCollisionEnter(const engine::Collision& collision) {
     if (!collision.gameObject.compareTag("Player")) return;

@@ -1,6 +1,7 @@
 #include "frontend/DeviceSettings.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
+#include "platform/KeyValueStore.h"
 
 void DeviceSettings::start() {
     apply();

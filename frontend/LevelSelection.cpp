@@ -4,7 +4,8 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/AppServices.h"
+#include "platform/Handles.h"
 
 levelSelection::levelSelection()
     : LevelSelectionScreen(

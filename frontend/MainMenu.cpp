@@ -1,7 +1,9 @@
 #include "frontend/MainMenu.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/AppServices.h"
+#include "platform/Handles.h"
+#include "platform/KeyValueStore.h"
 
 // ---- mainmenu ----
 

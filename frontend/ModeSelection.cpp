@@ -1,7 +1,7 @@
 #include "frontend/ModeSelection.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 // ---- modeSelection ----
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/AppServices.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<playerselection> playerselection::instance{"playerselection.instance"};

@@ -1,6 +1,6 @@
 #include "frontend/Rotation.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 TouchRecord TouchRecord::of(const engine::Touch& touch) {
     TouchRecord r;

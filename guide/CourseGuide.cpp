@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "riding/Motorbike.h"
 
 using engine::GameObject;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 namespace {
 

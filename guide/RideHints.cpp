@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Handles.h"
 #include "platform/KeyValueStore.h"
-#include "platform/World.h"
 #include "riding/Motorbike.h"
 
 void RideHints::update() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 void LevelController::engineSounds(bool on) {
     hightsound.setActive(on);

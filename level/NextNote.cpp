@@ -1,7 +1,7 @@
 #include "level/NextNote.h"
 
+#include "platform/Handles.h"
 #include "platform/KeyValueStore.h"
-#include "platform/World.h"
 
 std::string NextNote::textFor(int selected, int levels) {
     // Compared without adding to it: a stored index may be anything, up to the largest int.

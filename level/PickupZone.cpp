@@ -1,6 +1,6 @@
 #include "level/PickupZone.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 
 void PickupZone::retire() {
     retired = true;

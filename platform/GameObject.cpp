@@ -50,6 +50,28 @@ Component* resolveComponent(Serial serial) {
     return w ? w->component(serial) : nullptr;
 }
 
+PartLookup lookUpPart(WorldId world, Serial object, bool (*matches)(const Component&)) {
+    PartLookup found;
+    World* w = worldById(world);
+    World::ObjectRec* rec = w ? w->object(object) : nullptr;
+    if (!rec) return found;
+    found.objectName = &rec->name;
+    for (auto& c : rec->components) {
+        if (matches(*c)) {
+            found.part = c.get();
+            break;
+        }
+    }
+    return found;
+}
+
+void attachPart(WorldId world, GameObject object, std::unique_ptr<Component> part) {
+    World* w = worldById(world);
+    if (!w) w = World::reportingWorld();
+    if (!w) std::abort();  // no world at all to add a part in: a program error, not set-up
+    w->attach(object, std::move(part));
+}
+
 // ---------------------------------------------------------------- GameObject
 
 namespace {

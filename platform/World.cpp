@@ -177,7 +177,7 @@ std::vector<GameObject> World::allObjects() const {
 
 // ---------------------------------------------------------------- listings
 
-void World::listDepthFirst(Serial serial) {
+void World::listDepthFirst(Serial serial) const {
     ObjectRec* rec = object(serial);
     if (!rec) return;
     rec->order = uint32_t(objectOrder_.size());
@@ -202,7 +202,7 @@ void World::listDepthFirst(Serial serial) {
     for (Serial child : rec->children) listDepthFirst(child);
 }
 
-void World::refreshListings() {
+void World::refreshListings() const {
     if (!listingsDirty_) return;
     listingsDirty_ = false;
     objectOrder_.clear();
@@ -217,7 +217,7 @@ void World::refreshListings() {
     for (Serial s : sceneRoots_) listDepthFirst(s);
 }
 
-const std::vector<Component*>& World::partsOfType(TypeId type) {
+const std::vector<Component*>& World::partsOfType(TypeId type) const {
     refreshListings();
     for (auto& [t, parts] : partsByType_)
         if (t == type) return parts;
@@ -226,13 +226,13 @@ const std::vector<Component*>& World::partsOfType(TypeId type) {
 }
 
 const std::vector<Serial>& World::objectsInOrder() const {
-    const_cast<World*>(this)->refreshListings();
+    refreshListings();
     return objectOrder_;
 }
 
 std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const {
     std::vector<Behaviour*> out;
-    const_cast<World*>(this)->refreshListings();
+    refreshListings();
     for (Serial s : behaviours_) {
         Behaviour* b = liveBehaviour(s);
         if (b && typeName == b->typeName()) out.push_back(b);
@@ -241,7 +241,7 @@ std::vector<Behaviour*> World::behavioursOfType(std::string_view typeName) const
 }
 
 Behaviour* World::firstActiveOfType(std::string_view typeName) const {
-    const_cast<World*>(this)->refreshListings();
+    refreshListings();
     // One class per name: find its list by the first part's name, then walk only that list.
     for (const auto& [type, parts] : partsByType_) {
         if (parts.empty() || !parts.front()->isBehaviour() || typeName != parts.front()->typeName())

@@ -16,6 +16,7 @@
 #include "platform/AppServices.h"
 #include "platform/Behaviour.h"
 #include "platform/Component.h"
+#include "platform/Handles.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Physics.h"
@@ -114,7 +115,7 @@ public:
     std::vector<T*> componentsOfType() const;
     /// The parts of one final class in depth-first order, kept up to date as parts come and
     /// go (valid until the next change of the scene's structure).
-    const std::vector<Component*>& partsOfType(TypeId type);
+    const std::vector<Component*>& partsOfType(TypeId type) const;
     /// The first part of type T on an object, or null (no fault, no place named).
     template <class T>
     T* partOf(GameObject object) const;
@@ -279,6 +280,7 @@ public:
     };
 
 private:
+    friend void attachPart(WorldId world, GameObject object, std::unique_ptr<Component> part);
     struct SequenceRec {
         coro::coroutine_handle<Sequence::promise_type> handle;
         Serial owner = 0;
@@ -335,8 +337,8 @@ private:
     void collectDepthFirst(Serial serial, std::vector<Serial>& out) const;
     /// Rebuilds the depth-first listings (objects, each callback's behaviours, each class's
     /// parts) after the scene's structure changed; nothing when it did not.
-    void refreshListings();
-    void listDepthFirst(Serial serial);
+    void refreshListings() const;
+    void listDepthFirst(Serial serial) const;
     /// `list`'s behaviours that receive callbacks now, into `out` (reused storage).
     void receivingOf(const std::vector<Serial>& list, std::vector<Serial>& out);
     void setHierarchyActive(ObjectRec& rec, bool parentActive);
@@ -384,15 +386,16 @@ private:
     // reference handed back stays valid.
     std::vector<std::unique_ptr<Component>> orphans_;
 
-    // Depth-first listings, rebuilt only when the structure changes.
-    bool listingsDirty_ = true;
-    std::vector<Serial> objectOrder_;
-    std::vector<Serial> behaviours_;
-    std::vector<Serial> updateList_;
-    std::vector<Serial> fixedList_;
-    std::vector<Serial> pauseList_;
-    std::vector<Serial> unstarted_;
-    std::vector<std::pair<TypeId, std::vector<Component*>>> partsByType_;
+    // Depth-first listings, rebuilt only when the structure changes: a cache of what the
+    // objects already say, so a reader that changes nothing (const) may rebuild it.
+    mutable bool listingsDirty_ = true;
+    mutable std::vector<Serial> objectOrder_;
+    mutable std::vector<Serial> behaviours_;
+    mutable std::vector<Serial> updateList_;
+    mutable std::vector<Serial> fixedList_;
+    mutable std::vector<Serial> pauseList_;
+    mutable std::vector<Serial> unstarted_;
+    mutable std::vector<std::pair<TypeId, std::vector<Component*>>> partsByType_;
     // Reused storage for each stage's callees, so a frame allocates nothing.
     std::vector<Serial> startCallees_, fixedCallees_, updateCallees_, pauseCallees_;
     std::vector<Serial> doomed_;
@@ -454,7 +457,7 @@ std::vector<T*> World::componentsOfType() const {
     std::vector<T*> out;
     if constexpr (std::is_final_v<T>) {
         // One class: its own listing, kept up to date as parts come and go.
-        const auto& parts = const_cast<World*>(this)->partsOfType(typeIdOf<T>());
+        const auto& parts = partsOfType(typeIdOf<T>());
         out.reserve(parts.size());
         for (Component* c : parts) out.push_back(static_cast<T*>(c));
         return out;
@@ -474,82 +477,6 @@ T* World::partOf(GameObject o) const {
             if (c->is<T>()) return static_cast<T*>(c.get());
     }
     return nullptr;
-}
-
-template <class T>
-Ref<T> GameObject::get() const {
-    if (World* w = worldById(world_)) {
-        if (auto* rec = w->object(serial_)) {
-            for (auto& c : rec->components) {
-                if (c->is<T>()) return Ref<T>(c->serial(), site_);
-            }
-            // A live object that no field names (a body met in a contact) lends its own name
-            // to the missing part, so each such object is its own place.
-            if (site_ == 0) return Ref<T>(0, internSite(rec->name), world_);
-        }
-    }
-    return Ref<T>(0, site_, world_);
-}
-
-template <class T>
-T& GameObject::add() const {
-    World* w = worldById(world_);
-    if (!w) w = World::reportingWorld();
-    if (!w) std::abort();  // no world at all to add a part in: a program error, not set-up
-    return w->addComponent<T>(*this);
-}
-
-template <class T>
-Ref<T>::Ref(T& component) : serial_(component.serial()), world_(ids::world(component.serial())) {}
-
-template <class T>
-T* Ref<T>::get() const {
-    if (serial_ == 0) return nullptr;
-    Component* c = resolveComponent(serial_);
-    return c && c->is<T>() ? static_cast<T*>(c) : nullptr;
-}
-
-template <class T>
-PartAccess<T> Ref<T>::operator->() const {
-    if (T* t = get()) return PartAccess<T>(t);
-    reportEmptyHandle(world_, site_, partTypeName<T>());
-    return PartAccess<T>(world_, site_);
-}
-
-template <class T>
-T& Ref<T>::operator*() const {
-    if (T* t = get()) return *t;
-    reportEmptyHandle(world_, site_, partTypeName<T>());
-    auto made = std::make_unique<T>();
-    PartInit::init(*made);
-    if constexpr (std::is_base_of_v<Behaviour, T>) stampSites(T::kTypeName, *made, world_);
-    T& standIn = *made;
-    keepStandIn(std::move(made));
-    return standIn;
-}
-
-template <class T>
-PartAccess<T>::PartAccess(WorldId world, SiteId) {
-    // A detached stand-in of its own absorbs the call; it is never part of any scene.
-    ptr_ = ::new (static_cast<void*>(standIn_)) T();
-    PartInit::init(*ptr_);
-    if constexpr (std::is_base_of_v<Behaviour, T>) {
-        // Its own handles are named after its class, so what the game goes on to do through
-        // it is reported by field ("Gamecontroller.Slider"), each place once.
-        stampSites(T::kTypeName, *ptr_, world ? world : WorldId(0));
-    }
-    (void)world;
-}
-
-template <class T>
-PartAccess<T>::~PartAccess() {
-    if (static_cast<void*>(ptr_) == static_cast<void*>(standIn_)) ptr_->~T();
-}
-
-template <class T>
-GameObject Ref<T>::gameObject() const {
-    if (T* t = get()) return t->gameObject();
-    return GameObject(0, site_, world_);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "progress/Gamemanager.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
+#include "platform/KeyValueStore.h"
 
 engine::StaticRef<Gamemanager> Gamemanager::instance{"Gamemanager.instance"};
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<RaceController> RaceController::instance{"RaceController.instance"};

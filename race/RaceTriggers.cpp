@@ -1,7 +1,7 @@
 #include "race/RaceTriggers.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 #include "race/RaceController.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/Handles.h"
+#include "platform/Input.h"
 #include "riding/Gravel.h"
 
 using engine::GameObject;

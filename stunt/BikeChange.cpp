@@ -1,6 +1,6 @@
 #include "stunt/BikeChange.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "stunt/StuntController.h"
 
 // In every swap the vehicle to switch off goes first, so a volume whose vehicle to switch off

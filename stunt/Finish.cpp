@@ -1,7 +1,7 @@
 #include "stunt/Finish.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 #include "stunt/StuntController.h"
 

@@ -1,7 +1,7 @@
 #include "stunt/LevelFailedTrigger.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "stunt/StuntController.h"
 
 void LevelFailedTrigger::onTriggerEnter(const engine::TriggerContact& contact) {

@@ -1,7 +1,7 @@
 #include "stunt/StuntController.h"
 
 #include "ads/AdManager.h"
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 
 engine::StaticRef<StuntController> StuntController::instance{"StuntController.instance"};

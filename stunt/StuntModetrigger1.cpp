@@ -1,6 +1,6 @@
 #include "stunt/StuntModetrigger1.h"
 
-#include "platform/World.h"
+#include "platform/Handles.h"
 #include "progress/Gamemanager.h"
 #include "stunt/StuntController.h"
 
