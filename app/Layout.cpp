@@ -148,6 +148,33 @@ void number(std::ostream& out, float v) {
     out << s;
 }
 
+/// Shows the passing words of a level's HUD: each inactive or empty label outside the panels
+/// (and outside what is open at the start) with a widest text or words of its own. False when
+/// the screen has none, or is no level's (it has no guide).
+bool showPassingWords(World& w, const std::vector<std::string>& openAtStart) {
+    if (w.behavioursOfType("CourseGuide").empty()) return false;
+    bool shown = false;
+    for (engine::TextLabel* t : w.componentsOfType<engine::TextLabel>()) {
+        GameObject o = t->gameObject();
+        bool inPanel = false, hiddenAbove = false;
+        for (GameObject at = o; at.exists(); at = at.parent()) {
+            const engine::Visual* v = at.get<engine::Visual>().get();
+            inPanel |= v && v->role == engine::UiRole::Modal;
+            hiddenAbove |= at != o && !at.activeSelf();
+        }
+        for (const std::string& p : openAtStart) inPanel |= ui::pathOf(o).rfind(p, 0) == 0;
+        if (inPanel || hiddenAbove) continue;
+        bool passing = !o.activeSelf() || !t->enabled || t->text.empty();
+        if (!passing) continue;
+        if (t->text.empty()) t->text = t->widest;
+        if (t->text.empty()) continue;
+        o.setActive(true);
+        t->enabled = true;
+        shown = true;
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::vector<std::string> layoutSceneNames() {
@@ -182,6 +209,23 @@ std::vector<LayoutState> layoutScene(const std::string& scene, const ui::Screen&
         }
     }
     if (!allPanels) return states;
+    // A level screen with every passing word of its HUD shown at once (the corner warning,
+    // the jump's air time, a hint, each at the widest it says): what shows only while riding
+    // is checked as well as what shows at the start.
+    {
+        Sandbox box;
+        if (!box.session) {
+            if (error) *error = box.problem;
+            return {};
+        }
+        box.reach(scene);
+        // The player has closed what was open at the start (an instruction card). Laid out
+        // as set, before a frame's update writes the HUD afresh.
+        for (const std::string& p : states.front().open)
+            if (GameObject o = findPath(box.session->world, p); o.exists()) o.setActive(false);
+        if (showPassingWords(box.session->world, states.front().open))
+            states.push_back(snapshot(*box.session, scene, screen, font));
+    }
     for (const std::string& path : panels) {
         bool openAtStart = false;
         for (const std::string& p : states.front().open) openAtStart |= p == path;

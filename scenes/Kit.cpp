@@ -251,13 +251,15 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
         image(w, "GuideStop", hud, {At::Top, -136, 60, 44, 44}, {0.85f, 0.1f, 0.1f}, false)
             .gameObject();
     guide.stopSign.get<Visual>()->icon = "stop";
-    auto& warning = label(w, "GuideWarning", hud, {At::Center, 0, 40, 240, 34}, "SLOW DOWN", 26);
+    // Between the thumbs' controls at the smallest screen (the stunt's lean controls too).
+    auto& warning = label(w, "GuideWarning", hud, {At::Center, 0, 40, 164, 34}, "SLOW DOWN", 26);
     warning.color[0] = 1;
     warning.color[1] = 0.35f;
     warning.color[2] = 0.2f;
     guide.warning = warning.gameObject();
     guide.warning.setActive(false);
-    guide.mission = label(w, "GuideMission", hud, {At::Top, 0, 112, 380, 22}, "", 16);
+    // Clear of the phone button at the left and the lean controls at the right.
+    guide.mission = label(w, "GuideMission", hud, {At::Top, 0, 112, 340, 22}, "", 16);
     guide.speedometer = label(w, "Speedometer", hud, {At::Bottom, 0, 12, 130, 36}, "0 km/h", 22);
     guide.speedometer->widest = "888 km/h";
     guide.airTime = label(w, "AirTime", hud, {At::Center, 0, -70, 160, 32}, "", 22);
@@ -267,7 +269,9 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
 }
 
 void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey) {
-    auto& line = label(w, "RideHint", playerUI, {At::Top, 0, 138, 470, 26}, "", 17);
+    // On the left under the buttons there, on two lines where need be: the lean controls
+    // stand at the right above the throttle, and the thumbs' controls below.
+    auto& line = label(w, "RideHint", playerUI, {At::TopLeft, 8, 138, 350, 44}, "", 17);
     line.text.reserve(64);  // room for every hint: changing it never allocates
     for (const char* hint : {RideHints::kBackOff, RideHints::kRide, RideHints::kControls})
         if (std::string_view(hint).size() > line.widest.size()) line.widest = hint;

@@ -68,6 +68,18 @@ std::vector<std::string> faults(const LayoutState& s) {
         if (!top.empty() && !partOf(a.path, top) && int(i) > topIndex &&
             a.rect.overlaps(s.lines[size_t(topIndex)].rect))
             out.push_back(a.path + " is drawn over the open panel " + top);
+        // A word of a level's HUD (a hint, a warning, a read-out) never covers a control a
+        // player must see to use (an area that only takes touches shows nothing to cover).
+        const bool hud = a.path.find("/PlayerUI/") != std::string::npos ||
+                         a.path.find("/Hud/") != std::string::npos;
+        if (hud && a.text && !a.blocked && a.kind == "label")
+            for (const LayoutLine& b : s.lines) {
+                bool area = b.path.size() >= 4 && b.path.compare(b.path.size() - 4, 4, "Area") == 0;
+                if (!b.touch || b.blocked || area || partOf(a.path, b.path) ||
+                    partOf(b.path, a.path))
+                    continue;
+                if (a.rect.overlaps(b.rect)) out.push_back(a.path + " covers " + b.path);
+            }
         if (!a.touch || a.blocked) continue;
         if (!a.rect.inside(safe, 1)) out.push_back(a.path + " lies outside the safe area");
         if (!top.empty() && !a.rect.inside(s.lines[size_t(topIndex)].rect, 1))
@@ -131,6 +143,19 @@ TEST(LayoutCheck, FindsOverlapsAdsBlockingAndOverflow) {
     found = faults(s);
     EXPECT_TRUE(has("/Canvas/A is not blocked outside /Canvas/Panel"));
     EXPECT_TRUE(has("/Canvas/B is drawn over the open panel /Canvas/Panel"));
+
+    // A hint of the riding HUD over a control; one over the touch-only area beside it, or
+    // clear of the control, is no fault.
+    LayoutState hud;
+    hud.scene = "Fixture";
+    hud.screen = {844, 390, 1};
+    hud.lines = {{"/Canvas/PlayerUI/Brake", "control", {600, 269, 92, 92}, true, false, true},
+                 {"/Canvas/PlayerUI/SwipeArea", "control", {300, 100, 200, 200}, true, false, true},
+                 {"/Canvas/PlayerUI/Hint", "label", {400, 250, 250, 30}, false, false, true, true},
+                 {"/Canvas/PlayerUI/Clear", "label", {300, 10, 100, 30}, false, false, true, true}};
+    found = faults(hud);
+    EXPECT_TRUE(has("/Canvas/PlayerUI/Hint covers /Canvas/PlayerUI/Brake"));
+    EXPECT_EQ(found.size(), 1u);
 }
 
 // Below the smallest screen the game is laid out for (568x320 dp, whatever the density) a
