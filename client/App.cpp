@@ -290,8 +290,9 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     // A size asked for is kept exactly; otherwise the window fits inside the display's usable
     // area (the offscreen driver's display is no screen anyone sees).
     int width = options_.width, height = options_.height;
-    if (width <= 0 || height <= 0) {
-        SDL_Rect usable{0, 0, 1280, 720};
+    const bool fitted = width <= 0 || height <= 0;
+    SDL_Rect usable{0, 0, 1280, 720};
+    if (fitted) {
         if (!a.offscreen) SDL_GetDisplayUsableBounds(0, &usable);
         const ui::Screen::Size fit = ui::Screen::windowFor(usable.w, usable.h);
         width = fit.width;
@@ -304,6 +305,17 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     if (!a.window) {
         err << "pillion: no window: " << SDL_GetError() << "\n";
         return false;
+    }
+    // Where the window manager frames it, the frame too stays inside the usable area.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (fitted && !options_.fullscreen &&
+        SDL_GetWindowBordersSize(a.window, &top, &left, &bottom, &right) == 0) {
+        const ui::Screen::Size inner =
+            ui::Screen::windowFor(usable.w - left - right, usable.h - top - bottom);
+        if (inner.width < width || inner.height < height) {
+            SDL_SetWindowSize(a.window, inner.width, inner.height);
+            SDL_SetWindowPosition(a.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
     a.timing.mark(FrameTiming::Window);
     a.gl = SDL_GL_CreateContext(a.window);

@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "client/GlyphAtlas.h"
 #include "client/Programs.h"
 #include "platform/Control.h"
-
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
 
 namespace client {
 
@@ -68,54 +63,8 @@ void main() {
 })";
 
 constexpr int kFloats = 8;  // x, y, u, v, r, g, b, a
-constexpr int kAtlas = 1024;
-/// The pixel height the glyphs' distances are measured at, and how far out from the outline
-/// they reach (pixels at that height): a reach of a few pixels serves every size drawn.
-constexpr float kBaked = 48;
-constexpr int kReach = 5;
-
-/// Each printable ASCII glyph's distance field, packed in rows into a kAtlas-square atlas,
-/// with the glyph's place there and its metrics at kBaked pixels. False when they do not fit.
-bool bakeDistances(const stbtt_fontinfo& font, std::vector<unsigned char>& atlas,
-                   stbtt_bakedchar* glyphs) {
-    const float scale = stbtt_ScaleForPixelHeight(&font, kBaked);
-    atlas.assign(size_t(kAtlas) * kAtlas, 0);
-    int x = 1, y = 1, rowHeight = 0;
-    for (int c = 32; c < 128; ++c) {
-        stbtt_bakedchar& g = glyphs[c - 32];
-        g = {};
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&font, c, &advance, &bearing);
-        g.xadvance = float(advance) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        // On the edge 128; a pixel further out or in moves it by 128 / kReach.
-        unsigned char* field = stbtt_GetCodepointSDF(&font, scale, c, kReach, 128, 128.0f / kReach,
-                                                     &w, &h, &xoff, &yoff);
-        if (!field) continue;  // a space: an advance, nothing drawn
-        if (x + w + 1 > kAtlas) {
-            x = 1;
-            y += rowHeight + 1;
-            rowHeight = 0;
-        }
-        if (y + h + 1 > kAtlas || w + 2 > kAtlas) {
-            stbtt_FreeSDF(field, nullptr);
-            return false;
-        }
-        for (int row = 0; row < h; ++row)
-            std::copy(field + size_t(row) * size_t(w), field + size_t(row + 1) * size_t(w),
-                      atlas.begin() + ptrdiff_t((size_t(y + row) * kAtlas) + size_t(x)));
-        stbtt_FreeSDF(field, nullptr);
-        g.x0 = static_cast<unsigned short>(x);
-        g.y0 = static_cast<unsigned short>(y);
-        g.x1 = static_cast<unsigned short>(x + w);
-        g.y1 = static_cast<unsigned short>(y + h);
-        g.xoff = float(xoff);
-        g.yoff = float(yoff);
-        x += w + 1;
-        rowHeight = std::max(rowHeight, h);
-    }
-    return true;
-}
+constexpr int kAtlas = GlyphAtlas::kSize;
+constexpr float kBaked = GlyphAtlas::kBaked;
 
 struct Rgba {
     float r, g, b, a;
@@ -138,8 +87,7 @@ struct UiRenderer::Impl {
         std::array<float, kInks * 3> ink{};
     };
     std::vector<Run> runs;
-    stbtt_bakedchar glyphs[96];
-    std::vector<unsigned char> atlas;  // baked, until it is handed to the texture
+    GlyphAtlas atlas;  // its texels go to the texture once it is made
     ui::Font metrics;
     ui::Layout layout{metrics};
     float fade = 0;
@@ -201,7 +149,7 @@ struct UiRenderer::Impl {
     float lineWidth(std::string_view s, float scale) const {
         float w = 0;
         for (char c : s)
-            if (c >= 32 && c < 127) w += glyphs[c - 32].xadvance * scale;
+            if (c >= 32 && c < 127) w += atlas.glyphs[size_t(c - 32)].advance * scale;
         return w;
     }
     /// One line centred on (cx, baseline y).
@@ -210,11 +158,11 @@ struct UiRenderer::Impl {
         float x = cx - lineWidth(s, scale) / 2;
         for (char ch : s) {
             if (ch < 32 || ch >= 127) continue;
-            const stbtt_bakedchar& g = glyphs[ch - 32];
+            const GlyphAtlas::Glyph& g = atlas.glyphs[size_t(ch - 32)];
             quad(x + g.xoff * scale, baseline + g.yoff * scale, float(g.x1 - g.x0) * scale,
                  float(g.y1 - g.y0) * scale, c, float(g.x0) / kAtlas, float(g.y0) / kAtlas,
                  float(g.x1) / kAtlas, float(g.y1) / kAtlas, 1);
-            x += g.xadvance * scale;
+            x += g.advance * scale;
         }
     }
     /// A fitted text in its box, with a soft dark outline so it reads over any backdrop.
@@ -359,18 +307,8 @@ const ui::Layout& UiRenderer::layout() const {
 
 bool UiRenderer::bake(const std::string& fontPath, std::string* error) {
     Impl& r = *impl_;
-    std::ifstream in(fontPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    if (ttf.empty() || !r.metrics.load(fontPath)) {
+    if (!r.metrics.load(fontPath) || !r.atlas.bake(fontPath)) {
         if (error) *error = "cannot read the font " + fontPath;
-        return false;
-    }
-    stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)) ||
-        !bakeDistances(font, r.atlas, r.glyphs)) {
-        if (error) *error = "cannot bake the glyphs of the font " + fontPath;
-        r.atlas.clear();
         return false;
     }
     return true;
@@ -400,7 +338,7 @@ bool UiRenderer::init(Programs& programs, std::string* error) {
     r.verts.reserve(1 << 16);
     r.runs.reserve(256);
 
-    if (r.atlas.empty()) {
+    if (r.atlas.texels.empty()) {
         if (error) *error = "no font was baked";
         return false;
     }
@@ -408,10 +346,10 @@ bool UiRenderer::init(Programs& programs, std::string* error) {
     glBindTexture(GL_TEXTURE_2D, r.font);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 r.atlas.data());
+                 r.atlas.texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    r.atlas = {};  // the texture has it now
+    r.atlas.texels = {};  // the texture has them now
     return true;
 }
 
