@@ -75,9 +75,14 @@ void MeshBuilder::tri(Vec3 a, Vec3 b, Vec3 c, Colour colour) {
 void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour) {
     a = apply(a), b = apply(b), c = apply(c), d = apply(d);
     Vec3 n = normalised(engine::cross(b - a, c - a));
-    // Long faces are cut into cells so that what is worked out per vertex (light, fog)
-    // stays right across them.
-    constexpr float kCell = 24;
+    // Long faces are cut into cells so that the fog, worked out per vertex from the distance
+    // to the camera, stays right across them (a face's light is the same all over it). Up to
+    // kFogStart there is no fog; a cell reaching past it blends its corners' fog in a straight
+    // line, which starts the fog up to a quarter of the cell early (for 60 m cells 2.6 % of
+    // the way to the haze at most, a few steps of 8 bits) and strays from the distance's
+    // curve by at most diagonal^2 / (8 x distance) metres (8 m of the fog's 570). Smaller
+    // cells cost triangles, which a software rasteriser pays for in every tile they touch.
+    constexpr float kCell = 60;
     int nu = std::max(1, int(std::ceil(std::max((b - a).length(), (c - d).length()) / kCell)));
     int nv = std::max(1, int(std::ceil(std::max((d - a).length(), (c - b).length()) / kCell)));
     const uint32_t first = uint32_t(vertices.size());

@@ -8,6 +8,10 @@ namespace client {
 
 using engine::Vec3;
 
+/// Where the world's fog begins and where it hides everything, metres from the camera. The
+/// fog is worked out per vertex, so long faces are cut into cells small enough for it.
+inline constexpr float kFogStart = 110, kFogEnd = 680;
+
 struct Colour {
     float r = 1, g = 1, b = 1;
     Colour operator*(float s) const { return {r * s, g * s, b * s}; }

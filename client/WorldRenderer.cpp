@@ -21,7 +21,6 @@ namespace client {
 namespace {
 
 constexpr float kNear = 0.3f, kFar = 1500;
-constexpr float kFogStart = 110, kFogEnd = 680;
 const Vec3 kHorizon{0.8f, 0.87f, 0.95f};
 const Vec3 kZenith{0.3f, 0.52f, 0.88f};
 /// The sun stands high behind the usual chase view, so the faces the rider sees are lit.
