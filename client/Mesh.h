@@ -57,7 +57,7 @@ public:
     /// A planar quad a-b-c-d, in order round its edge.
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
     /// Faces of a box: bit 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z.
-    static constexpr unsigned kAllFaces = 63, kNoBottom = 63 & ~8u;
+    static constexpr unsigned kAllFaces = 63, kNoBottom = 63 & ~8u, kTop = 4;
     void box(Vec3 centre, Vec3 size, Colour colour, unsigned faces = kNoBottom);
     /// A prism from a to b with `segments` sides, capped at both ends.
     void cylinder(Vec3 a, Vec3 b, float radius, int segments, Colour colour, bool caps = true);

@@ -74,8 +74,9 @@ struct ModelPart {
     float detailDistance = 0;
     /// 0 solid; higher layers lie on lower ones (road markings on a road on the ground).
     int decal = 0;
-    /// A box wholly inside this part's opaque geometry, which stands round it on every side
-    /// but the bottom (a block's buildings): what lies behind it is hidden. Empty if none.
+    /// A box wholly inside the model's opaque geometry, which closes round it on every side
+    /// but the bottom (a building: its own walls and roof, and its neighbours' where they
+    /// stand against it): what lies behind it is hidden. Empty if none.
     Bounds solid;
     /// A piece of a model too large to be seen whole (a stretch of the ground): its own
     /// bounds are tested against the view, and it is left out when it is not in view.

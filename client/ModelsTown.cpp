@@ -70,8 +70,11 @@ void tree(MeshBuilder& m, Vec3 at, float scale) {
 /// A town block: buildings of varied heights filling the footprint, on a pavement apron with
 /// kerbs, lamps and trees facing the streets round it.
 void block(const ModelParams& p, std::vector<ModelPart>& out) {
-    out.reserve(out.size() + 6);  // the parts are filled together
+    // Two by two buildings when the block is large, each its own height and tint.
+    const int n = p.size.x > 50 ? 2 : 1;
+    out.reserve(out.size() + 6 + size_t(n * n));  // the parts are filled together
     ModelPart& part = out.emplace_back();
+    part.piece = true;
     MeshBuilder& m = part.mesh;
     // Lamps, trees, awnings and the windows: detail that a distant block does without.
     ModelPart& detail = out.emplace_back();
@@ -101,46 +104,61 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
         m.box({s * (w / 2 + apron - 0.2f), ground + 0.1f, 0}, {0.4f, 0.2f, d + apron * 2},
               kKerbStone);
     }
-    // Two by two buildings when the block is large, each its own height and tint.
-    int n = w > 50 ? 2 : 1;
     float bw = w / float(n), bd = d / float(n);
-    float lowest = h;
+    float heights[2][2] = {{h, h}, {h, h}};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != 0 || j != 0) {
+                uint32_t hs = seed >> (i * 2 + j * 4);
+                heights[i][j] = h * (0.62f + 0.38f * float(hs % 7) / 6.0f);
+            }
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
+            // Each building a part of its own, seen or hidden by itself, and a solid box
+            // that hides what stands behind it.
+            ModelPart& house = out.emplace_back();
+            house.piece = true;
+            MeshBuilder& b = house.mesh;
             uint32_t hs = seed >> (i * 2 + j * 4);
-            float bh = h * (0.62f + 0.38f * float(hs % 7) / 6.0f);
-            if (i == 0 && j == 0) bh = h;
-            lowest = std::min(lowest, bh);
+            float bh = heights[i][j];
             float tint = 0.85f + 0.3f * float((hs >> 3) % 5) / 4.0f;
             Colour wall{std::min(1.0f, p.colour.r * tint), std::min(1.0f, p.colour.g * tint),
                         std::min(1.0f, p.colour.b * tint * 0.95f)};
             Vec3 c{-w / 2 + bw * (float(i) + 0.5f), ground + bh / 2,
                    -d / 2 + bd * (float(j) + 0.5f)};
-            m.box(c, {bw, bh, bd}, wall);
-            m.box(c + Vec3{0, bh / 2 + 0.3f, 0}, {bw - 0.6f, 0.6f, bd - 0.6f}, kRoof);
-            m.box(c + Vec3{bw * 0.15f, bh / 2 + 1.2f, -bd * 0.1f}, {4, 1.8f, 3}, kRoof * 1.3f);
-            // Windows only on the walls that face a street.
+            b.box(c, {bw, bh, bd}, wall, MeshBuilder::kTop);
             struct Face {
                 Vec3 out;
                 float along, depth;
-                bool outer;
+                int ni, nj;  // the neighbour across this wall, if it is in the block
             };
-            const Face faces[4] = {{sides[0], bd, bw, i == n - 1},
-                                   {sides[1], bd, bw, i == 0},
-                                   {sides[2], bw, bd, j == n - 1},
-                                   {sides[3], bw, bd, j == 0}};
+            const Face faces[4] = {{sides[0], bd, bw, i + 1, j},
+                                   {sides[1], bd, bw, i - 1, j},
+                                   {sides[2], bw, bd, i, j + 1},
+                                   {sides[3], bw, bd, i, j - 1}};
             for (int k = 0; k < 4; ++k) {
                 const Face& f = faces[k];
-                if (!f.outer) continue;
+                bool outer = f.ni < 0 || f.ni >= n || f.nj < 0 || f.nj >= n;
+                // A wall between two buildings shows only where it rises above the
+                // neighbour; below that it lies inside it.
+                float from = outer ? ground : ground + heights[f.ni][f.nj];
+                if (from >= ground + bh) continue;
                 Vec3 wallCentre{c.x + f.out.x * f.depth / 2, 0, c.z + f.out.z * f.depth / 2};
-                facade(windows[k]->mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
-                       hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
+                Vec3 right = Vec3{f.out.z, 0, -f.out.x} * (f.along / 2);  // seen from outside
+                Vec3 l = wallCentre - right, r = wallCentre + right;
+                b.quad({r.x, from, r.z}, {r.x, ground + bh, r.z}, {l.x, ground + bh, l.z},
+                       {l.x, from, l.z}, wall);
+                // Windows only on the walls that face a street.
+                if (outer)
+                    facade(windows[k]->mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
+                           hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
             }
+            b.box(c + Vec3{0, bh / 2 + 0.3f, 0}, {bw - 0.6f, 0.6f, bd - 0.6f}, kRoof);
+            b.box(c + Vec3{bw * 0.15f, bh / 2 + 1.2f, -bd * 0.1f}, {4, 1.8f, 3}, kRoof * 1.3f);
+            house.solid.add(c - Vec3{bw, bh, bd} * 0.5f);
+            house.solid.add(c + Vec3{bw, bh, bd} * 0.5f);
         }
     }
-    // The buildings fill the footprint to the lowest one's roof.
-    part.solid.add({-w / 2, ground, -d / 2});
-    part.solid.add({w / 2, ground + lowest, d / 2});
     // Lamps and trees along the four kerbs.
     for (int side = 0; side < 4; ++side) {
         Vec3 out = side == 0   ? Vec3{1, 0, 0}

@@ -86,7 +86,7 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
         geometry.insert(geometry.end(), part.mesh.vertices.begin(), part.mesh.vertices.end());
         for (uint32_t i : part.mesh.indices) indices.push_back(base + i);
         m.bounds.add(part.mesh.bounds);
-        if (m.solid.empty()) m.solid = part.solid;
+        if (!part.solid.empty()) m.solids.push_back(part.solid);
         m.parts.push_back(r);
         grew = true;
     }

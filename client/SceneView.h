@@ -26,8 +26,8 @@ struct PartRange {
 struct Model {
     std::vector<PartRange> parts;
     Bounds bounds;
-    /// A solid box inside it that hides what lies behind (see ModelPart::solid); may be empty.
-    Bounds solid;
+    /// Solid boxes inside it that hide what lies behind (see ModelPart::solid); often none.
+    std::vector<Bounds> solids;
     /// Vehicles and people get a rim of sky light so that dark paint reads on dark ground.
     bool rim = false;
 };

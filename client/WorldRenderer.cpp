@@ -257,17 +257,17 @@ void WorldRenderer::Impl::collect(const Frustum& frustum, Vec3 eye, const Mat4& 
                !(e.kind == ModelKind::Building && landmarkCount > 0 && replaced(e)) &&
                !view.models()[size_t(e.model)].parts.empty();
     };
-    // The blocks in view, as the solid boxes their buildings fill: what stands wholly behind
+    // The blocks in view, as the solid boxes of their buildings: what stands wholly behind
     // them is not sent to be drawn.
     occlusion.begin(viewMatrix, projection, kNear);
     for (Entry& e : view.entries()) {
         const Model& model = view.models()[size_t(e.model)];
-        if (model.solid.empty() || !drawn(e)) continue;
+        if (model.solids.empty() || !drawn(e)) continue;
         Mat4 base = baseOf(e);
         Vec3 centre = base.point(model.bounds.centre());
         float radius = model.bounds.radius();
         if ((centre - eye).length() - radius > kFogEnd || !frustum.sees(centre, radius)) continue;
-        occlusion.addOccluder(base, model.solid.min, model.solid.max);
+        for (const Bounds& solid : model.solids) occlusion.addOccluder(base, solid.min, solid.max);
     }
     for (Entry& e : view.entries()) {
         if (!drawn(e)) continue;

@@ -1,0 +1,111 @@
+// The town's blocks as the renderer draws them: the solid boxes that hide what stands behind
+// a block must be closed in by the block's own faces, or the culling would show holes.
+#ifdef PILLION_HAS_WINDOW
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "client/Models.h"
+
+namespace {
+
+using client::ModelPart;
+using engine::Vec3;
+
+/// Distance along the ray to a triangle, from either side.
+std::optional<float> hit(Vec3 from, Vec3 dir, Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 e1 = b - a, e2 = c - a, p = engine::cross(dir, e2);
+    float det = engine::dot(e1, p);
+    if (std::abs(det) < 1e-9f) return std::nullopt;
+    Vec3 s = from - a;
+    float u = engine::dot(s, p) / det;
+    Vec3 q = engine::cross(s, e1);
+    float v = engine::dot(dir, q) / det;
+    float t = engine::dot(e2, q) / det;
+    if (u < -1e-4f || v < -1e-4f || u + v > 1 + 1e-4f || t <= 0) return std::nullopt;
+    return t;
+}
+
+/// Where the ray enters the box, if it does.
+std::optional<float> entry(Vec3 from, Vec3 dir, const client::Bounds& box) {
+    float t0 = 0, t1 = 1e30f;
+    const float o[3] = {from.x, from.y, from.z}, d[3] = {dir.x, dir.y, dir.z};
+    const float lo[3] = {box.min.x, box.min.y, box.min.z},
+                hi[3] = {box.max.x, box.max.y, box.max.z};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-9f) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return std::nullopt;
+            continue;
+        }
+        float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
+    }
+    if (t0 > t1) return std::nullopt;
+    return t0;
+}
+
+TEST(ModelsTown, EveryBuildingsHidingBoxIsClosedInByTheBlocksFaces) {
+    // Large blocks (two by two buildings of their own heights) in several places, so the
+    // heights vary, and a small one.
+    const Vec3 places[] = {
+        {-300, 0, -300}, {-180, 0, 60}, {60, 0, -180}, {180, 0, 300}, {300, 0, 0}};
+    int solids = 0, rays = 0;
+    for (Vec3 place : places)
+        for (Vec3 size : {Vec3{90, 39, 90}, Vec3{40, 21, 40}}) {
+            client::ModelParams p;
+            p.size = size;
+            p.colour = {0.6f, 0.55f, 0.5f};
+            p.worldPosition = place;
+            std::vector<ModelPart> parts = client::buildModel(client::ModelKind::Building, p);
+            for (const ModelPart& part : parts) {
+                if (part.solid.empty()) continue;
+                ++solids;
+                const client::Bounds& box = part.solid;
+                // Lines of sight from all round, from street level to above the roofs, at
+                // points spread over the box's faces.
+                for (int around = 0; around < 16; ++around)
+                    for (float height : {0.25f, 1.5f, size.y * 0.5f, size.y + 10}) {
+                        float a = 6.2831853f * float(around) / 16;
+                        Vec3 eye{std::sin(a) * 150, -size.y / 2 + height, std::cos(a) * 150};
+                        for (float fx : {0.1f, 0.5f, 0.9f})
+                            for (float fy : {0.01f, 0.5f, 0.95f})
+                                for (float fz : {0.1f, 0.5f, 0.9f}) {
+                                    Vec3 target{box.min.x + (box.max.x - box.min.x) * fx,
+                                                box.min.y + (box.max.y - box.min.y) * fy,
+                                                box.min.z + (box.max.z - box.min.z) * fz};
+                                    Vec3 dir = target - eye;
+                                    dir = dir / dir.length();
+                                    std::optional<float> enters = entry(eye, dir, box);
+                                    ASSERT_TRUE(enters);
+                                    float nearest = 1e30f;
+                                    for (const ModelPart& q : parts) {
+                                        if (q.translucent) continue;
+                                        const auto& v = q.mesh.vertices;
+                                        const auto& i = q.mesh.indices;
+                                        for (size_t t = 0; t + 2 < i.size(); t += 3) {
+                                            auto at = [&](uint32_t k) {
+                                                return Vec3{v[k].x, v[k].y, v[k].z};
+                                            };
+                                            if (auto d = hit(eye, dir, at(i[t]), at(i[t + 1]),
+                                                             at(i[t + 2])))
+                                                nearest = std::min(nearest, *d);
+                                        }
+                                    }
+                                    ++rays;
+                                    EXPECT_LE(nearest, *enters + 0.01f)
+                                        << "a line of sight reaches a hiding box unseen at "
+                                        << place.x << "," << place.z;
+                                }
+                    }
+            }
+        }
+    // Each large block has four buildings, each small one one.
+    EXPECT_EQ(solids, 5 * 5);
+    EXPECT_GT(rays, 0);
+}
+
+}  // namespace
+#endif
