@@ -1,5 +1,7 @@
 #include "app/GameWorld.h"
 
+#include "app/RideReplays.h"
+
 namespace app {
 
 using namespace engine;

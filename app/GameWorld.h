@@ -28,9 +28,6 @@ struct HeadlessServices {
     void setStore(engine::World& world, engine::KeyValueStore* store);
 };
 
-/// Re-runs kept rides with the scenario runner, each in a fresh headless game of its own.
-std::unique_ptr<engine::RideRunner> makeRideRunner();
-
 /// Sets up a world for the game, the one way every program and test does: the headless app
 /// services (internet reachable while `online` holds), the simulated ad network, the store,
 /// and the game's scenes by name and build index. `online` and `adSettings` are read for as

@@ -1,10 +1,13 @@
 #include "app/Play.h"
 
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 #include "app/Recorder.h"
+#include "app/RideReplays.h"
 #include "app/Session.h"
+#include "ride/RideFile.h"
 #ifdef PILLION_HAS_WINDOW
 #include "client/Client.h"
 #endif
@@ -35,6 +38,58 @@ namespace {
 /// Seconds between two full-screen ads, and before the first after the app starts.
 constexpr double kAdCapInterval = 45;
 constexpr double kAdCapStart = 60;
+
+/// Replays shown in the window in place of the game: a playback of the ride in a world of
+/// its own, with its own statics while it runs (the live game's are back between its
+/// frames, so the live game never sees the replay's, whatever reaches it meanwhile). The
+/// ghosts' tracks are replayed headless as everywhere.
+class ScreenReplays final : public engine::RideRunner {
+public:
+    bool run(std::string_view script, const std::function<void(World&)>& watch,
+             std::string* problem) override {
+        return headless_->run(script, watch, problem);
+    }
+    bool show(std::string_view script, std::string* problem) override {
+        if (playback_) {
+            if (problem) *problem = "a replay is already on screen";
+            return false;
+        }
+        playback_ = std::make_unique<Playback>();
+        replayStatics_ = engine::StaticsSnapshot();
+        bool opened = withReplayStatics([&] { return playback_->open(script, problem); });
+        if (!opened) playback_.reset();
+        return opened;
+    }
+    World* shown() { return playback_ ? &playback_->world() : nullptr; }
+    /// One frame of the replay; false (and the replay gone) once it is over.
+    bool frame() {
+        if (!playback_) return false;
+        std::string problem;
+        if (withReplayStatics([&] { return playback_->frame(&problem); })) return true;
+        if (!problem.empty()) std::cerr << "pillion: the replay stopped: " << problem << "\n";
+        skip();
+        return false;
+    }
+    void skip() {
+        withReplayStatics([&] {
+            playback_.reset();
+            return true;
+        });
+    }
+
+private:
+    template <class F>
+    bool withReplayStatics(F&& f) {
+        engine::SetAsideStatics live;
+        replayStatics_.restore();
+        bool result = f();
+        replayStatics_ = engine::StaticsSnapshot::take();
+        return result;
+    }
+    std::unique_ptr<engine::RideRunner> headless_ = makeRideRunner();
+    std::unique_ptr<Playback> playback_;
+    engine::StaticsSnapshot replayStatics_;
+};
 }  // namespace
 
 int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& err) {
@@ -75,7 +130,14 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     overlay.bannerVisible = [&] { return network.viewVisible(AdFormat::Banner); };
     overlay.mrecVisible = [&] { return network.viewVisible(AdFormat::Mrec); };
 
+    // The end panels' REPLAY plays the ride just made in the window, in a world of its own.
+    ScreenReplays replays;
+    world.setRideRunner(&replays);
+
     client::ClientOptions window;
+    window.playback = [&] { return replays.shown(); };
+    window.playbackFrame = [&] { return replays.frame(); };
+    window.skipPlayback = [&] { replays.skip(); };
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;
     window.reportFps = options.reportFps;
@@ -111,7 +173,54 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
                    "recording leaves it out\n";
         }
     }
+    world.setRideRunner(nullptr);
     return session->finish(status, err);
+#endif
+}
+
+int watchInWindow(const RideFile& ride, const WindowWatch& options, std::ostream& out,
+                  std::ostream& err) {
+#ifndef PILLION_HAS_WINDOW
+    (void)ride;
+    (void)options;
+    (void)out;
+    err << "pillion: this build has no window client\n";
+    return 1;
+#else
+    Playback playback;
+    std::string problem;
+    bool over = false;
+    client::AdOverlay overlay;  // the ride's own ads close by themselves
+    overlay.showing = [] { return std::string(); };
+    overlay.close = [] {};
+    overlay.bannerVisible = [] { return false; };
+    overlay.mrecVisible = [] { return false; };
+    client::ClientOptions window;
+    window.maxFrames = options.frames;
+    window.screenshot = options.screenshot;
+    window.playback = [&] { return &playback.world(); };
+    // After its last line the ride's world goes on as it stood (its end panel shown).
+    window.playbackFrame = [&] {
+        if (!over && playback.frame(&problem)) return true;
+        if (!over && !problem.empty())
+            err << "pillion watch: the ride stopped: " << problem << "\n";
+        over = true;
+        playback.world().runFrame();
+        return true;
+    };
+    window.skipPlayback = [&] {
+        while (!over && playback.frame(&problem)) {
+        }
+        over = true;
+    };
+    out << "Pillion: watching " << ride.mode << " level " << ride.level << "\n";
+    auto launch = [&] {
+        if (!playback.open(ride.script, &problem)) {
+            err << "pillion watch: the ride does not start: " << problem << "\n";
+            over = true;
+        }
+    };
+    return client::runWindow(playback.world(), window, overlay, launch, err);
 #endif
 }
 

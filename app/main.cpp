@@ -12,6 +12,7 @@
 #include "app/Play.h"
 #include "app/Scenario.h"
 #include "app/Soak.h"
+#include "app/Watch.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr Usage kUsages[] = {
      "[--coarse]"},
     {"layout", "pillion layout --scene NAME --size WxH[@DENSITY] [--all-panels]"},
     {"soak", "pillion soak [--minutes M] [--seed S]"},
+    {"watch", "pillion watch [--headless] [--frames N --screenshot F.ppm] FILE"},
 };
 
 /// Every line of the usage.
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
         return app::runScenarios(files, options, std::cout);
     }
     if (command == "layout") return app::runLayout(args, std::cout, std::cerr);
+    if (command == "watch") return app::runWatch(args, std::cout, std::cerr);
     if (command == "soak") {
         app::SoakOptions options;
         std::string error;

@@ -381,6 +381,8 @@ bool App::iterate() {
     if (!a.running) return false;
     int w, h;
     SDL_GL_GetDrawableSize(a.window, &w, &h);
+    // A playback in place of the game, while there is one.
+    engine::World* shown = options_.playback ? options_.playback() : nullptr;
     SDL_Event e;
     bool events = false;
     while (SDL_PollEvent(&e)) {
@@ -395,7 +397,11 @@ bool App::iterate() {
         // Under the cover of a screen too small, a new press reaches nothing (not even an ad's
         // close); what was held before still lets go.
         const bool press = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
-        if (!(press && a.ui.layout().covered())) {
+        if (shown) {
+            // A playback takes no input of the player's: a tap or a key skips it.
+            const bool key = e.type == SDL_KEYDOWN && e.key.keysym.sym != SDLK_ESCAPE;
+            if ((press || key) && options_.skipPlayback) options_.skipPlayback();
+        } else if (!(press && a.ui.layout().covered())) {
             clickIfButton(e, w, h);
             int ww, wh;
             SDL_GetWindowSize(a.window, &ww, &wh);
@@ -427,14 +433,20 @@ bool App::iterate() {
     while ((a.clockHeld ? ran < due : a.accrued >= kFrameSeconds) && !last) {
         if (!a.clockHeld) a.accrued -= kFrameSeconds;
         ++ran;
-        a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr),
-                             a.ui.hits());
-        world_.runFrame();
+        if (shown) {
+            if (!options_.playbackFrame || !options_.playbackFrame()) shown = nullptr;
+        } else {
+            a.input->beforeFrame(options_.ride ? rideKeys(a) : SDL_GetKeyboardState(nullptr),
+                                 a.ui.hits());
+            world_.runFrame();
+        }
         ++frames_;
         if (options_.quitRequested && options_.quitRequested()) a.running = false;
         last = !a.running || (options_.maxFrames > 0 && frames_ >= options_.maxFrames);
     }
-    a.sound.update(world_);
+    if (shown && options_.playback) shown = options_.playback();  // over with its last frame?
+    engine::World& seen = shown ? *shown : world_;
+    a.sound.update(seen);
 
     // Real seconds the picture on screen has been up.
     a.undrawn += elapsed;
@@ -454,12 +466,12 @@ bool App::iterate() {
     a.drawnHeight = h;
     ++draws_;
 
-    a.renderer.draw(world_, w, h);
+    a.renderer.draw(seen, w, h);
     int ww, wh;
     SDL_GetWindowSize(a.window, &ww, &wh);
     const ui::Screen screen =
         ui::Screen::ofWindow(w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f);
-    a.ui.draw(world_, screen, seconds);
+    a.ui.draw(seen, screen, seconds);
     a.ui.drawAds(screen, ads_.bannerVisible && ads_.bannerVisible(),
                  ads_.mrecVisible && ads_.mrecVisible(), ads_.showing());
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
@@ -522,7 +534,13 @@ std::string App::screenState() const {
     if (!impl_) return "{}";
     int w, h;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return describeScreen(world_, impl_->ui.hits(), impl_->ui.layout(), ads_, w, h, draws_);
+    // A playback on screen is what the screen shows.
+    engine::World* shown = options_.playback ? options_.playback() : nullptr;
+    std::string state = describeScreen(shown ? *shown : world_, impl_->ui.hits(),
+                                       impl_->ui.layout(), ads_, w, h, draws_);
+    if (!state.empty() && state.back() == '}')
+        state.insert(state.size() - 1, shown ? ",\"playback\":true" : ",\"playback\":false");
+    return state;
 }
 
 }  // namespace client

@@ -25,6 +25,13 @@ struct ClientOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// The game asked to quit.
     std::function<bool()> quitRequested;
+    /// A ride played back in place of the game (a replay, `pillion watch`): while `playback`
+    /// returns a world, that world is drawn instead of the game's, and each of its frames is
+    /// run by `playbackFrame` (false once the playback is over: the game's own world is back,
+    /// as it was). Meanwhile the player's taps and keys only skip it (`skipPlayback`).
+    std::function<engine::World*()> playback;
+    std::function<bool()> playbackFrame;
+    std::function<void()> skipPlayback;
 };
 
 /// The test ads on screen, as the simulated network holds them.

@@ -10,12 +10,15 @@ constexpr float kAwningTop = 3.6f;  // above the building's foot
 }  // namespace
 
 void SceneQuery::refresh(engine::World& world) {
-    bool stale = world.objectCount() != seenObjects_ || world.activeSceneName() != seenScene_;
+    // Another world (a playback in place of the game) is another scene, whatever its name.
+    bool stale = world.id() != seenWorld_ || world.objectCount() != seenObjects_ ||
+                 world.activeSceneName() != seenScene_;
     for (engine::Collider* c : colliders_)
         if (!stale && !c->gameObject().exists()) stale = true;
     if (stale) {
         colliders_ = world.componentsOfType<engine::Collider>();
         seenObjects_ = world.objectCount();
+        seenWorld_ = world.id();
         seenScene_ = world.activeSceneName();
         boxes_.reserve(2 * colliders_.size());  // room for the drawn bands too
     }

@@ -42,6 +42,7 @@ private:
     std::vector<engine::Collider*> colliders_;
     std::vector<Box> boxes_;
     size_t seenObjects_ = 0;
+    engine::WorldId seenWorld_ = 0;
     std::string seenScene_;
 };
 

@@ -97,7 +97,9 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
 
 bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
                      std::vector<uint32_t>& indices) {
-    bool stale = world.objectCount() != seenObjects_ || world.activeSceneName() != seenScene_;
+    // Another world (a playback in place of the game) is another scene, whatever its name.
+    bool stale = world.id() != seenWorld_ || world.objectCount() != seenObjects_ ||
+                 world.activeSceneName() != seenScene_;
     if (!stale)
         for (const Entry& e : entries_)
             if (!e.object.exists()) {
@@ -105,7 +107,7 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
                 break;
             }
     if (!stale) return false;
-    if (world.activeSceneName() != seenScene_) {
+    if (world.activeSceneName() != seenScene_ || world.id() != seenWorld_) {
         // Another scene: its models replace the last one's, so memory stays one scene's worth.
         models_.clear();
         modelIndex_.clear();
@@ -114,6 +116,7 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
         grewOnSwitch_ = true;
     }
     seenObjects_ = world.objectCount();
+    seenWorld_ = world.id();
     seenScene_ = world.activeSceneName();
     entries_.clear();
     bodies_.clear();

@@ -94,6 +94,7 @@ private:
     engine::GameObject player_;
     bool grewOnSwitch_ = false;
     size_t seenObjects_ = 0;
+    engine::WorldId seenWorld_ = 0;
     std::string seenScene_;
 };
 

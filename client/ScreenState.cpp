@@ -55,6 +55,17 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         break;
     }
     if (!found) out << "null";
+    // A ghost riding beside the player (tagged "Ghost"), where one shows.
+    out << ",\"ghost\":";
+    found = false;
+    for (const engine::GameObject& o : world.allObjects()) {
+        if (!o.activeInHierarchy() || !o.compareTag("Ghost")) continue;
+        const engine::Vec3 p = o.position();
+        out << "{\"x\":" << p.x << ",\"y\":" << p.y << ",\"z\":" << p.z << "}";
+        found = true;
+        break;
+    }
+    if (!found) out << "null";
     out << ",\"ui\":[";
     bool first = true;
     for (const UiHit& h : hits) {

@@ -265,15 +265,20 @@ void enrollStatic(StaticSlot* slot) {
     staticSlots().push_back(slot);
 }
 
-SetAsideStatics::SetAsideStatics() {
-    for (StaticSlot* slot : staticSlots()) {
-        held_.push_back({slot, slot->heldSerial(), slot->heldWorld()});
-        slot->hold(0, 0);
-    }
+StaticsSnapshot StaticsSnapshot::take() {
+    StaticsSnapshot snapshot;
+    for (StaticSlot* slot : staticSlots())
+        snapshot.held_.push_back({slot, slot->heldSerial(), slot->heldWorld()});
+    return snapshot;
 }
 
-SetAsideStatics::~SetAsideStatics() {
+void StaticsSnapshot::restore() const {
+    clearAll();
     for (const Held& h : held_) h.slot->hold(h.serial, h.world);
+}
+
+void StaticsSnapshot::clearAll() {
+    for (StaticSlot* slot : staticSlots()) slot->hold(0, 0);
 }
 
 }  // namespace engine

@@ -215,16 +215,16 @@ protected:
 /// Called by each static instance as it is made (they live for the whole process).
 void enrollStatic(StaticSlot* slot);
 
-/// While alive, every static instance of the game reads empty; its end puts back what they
-/// held. A world run beside the live game (a ride re-run for its ghost or its replay) runs
-/// inside one, so its objects never take the live game's instances, nor the live game
-/// theirs.
-class SetAsideStatics {
+/// What every static instance of the game holds at one moment.
+class StaticsSnapshot {
 public:
-    SetAsideStatics();
-    ~SetAsideStatics();
-    SetAsideStatics(const SetAsideStatics&) = delete;
-    SetAsideStatics& operator=(const SetAsideStatics&) = delete;
+    /// What they hold now.
+    static StaticsSnapshot take();
+    /// Every static instance back to what it held when this was taken (one made since
+    /// the snapshot reads empty).
+    void restore() const;
+    /// Every static instance empty.
+    static void clearAll();
 
 private:
     struct Held {
@@ -233,6 +233,21 @@ private:
         WorldId world;
     };
     std::vector<Held> held_;
+};
+
+/// While alive, every static instance of the game reads empty; its end puts back what they
+/// held. A world run beside the live game (a ride re-run for its ghost or its replay) runs
+/// inside one, so its objects never take the live game's instances, nor the live game
+/// theirs.
+class SetAsideStatics {
+public:
+    SetAsideStatics() : saved_(StaticsSnapshot::take()) { StaticsSnapshot::clearAll(); }
+    ~SetAsideStatics() { saved_.restore(); }
+    SetAsideStatics(const SetAsideStatics&) = delete;
+    SetAsideStatics& operator=(const SetAsideStatics&) = delete;
+
+private:
+    StaticsSnapshot saved_;
 };
 
 /// A static instance of the game (`Gamecontroller.instance`): a handle with a fixed name.

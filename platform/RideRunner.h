@@ -20,6 +20,15 @@ public:
     /// line of it failed (an expectation that no longer holds, a target gone).
     virtual bool run(std::string_view script, const std::function<void(World&)>& watch,
                      std::string* problem) = 0;
+    /// A ride the player asked to see again. Where the program has a screen it plays there
+    /// from its start, with the chase camera, until it ends or the player skips it, and then
+    /// the live game is back as it was; without one it is replayed to its end at once. The
+    /// live game's store, ads and timers are never touched. False, with `problem`, when it
+    /// does not replay.
+    virtual bool show(std::string_view script, std::string* problem) {
+        return run(
+            script, [](World&) {}, problem);
+    }
 };
 
 }  // namespace engine

@@ -82,6 +82,7 @@ public:
     AppServices& app();
     bool hasStore() const { return services_.store != nullptr; }
     RideRunner* rideRunner() const { return services_.rides; }
+    void setRideRunner(RideRunner* rides) { services_.rides = rides; }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
     Input& input() { return input_; }

@@ -125,6 +125,11 @@ void RideKeeper::update() {
     checkEnd();
 }
 
+void RideKeeper::look() {
+    follow();
+    checkEnd();
+}
+
 void RideKeeper::checkEnd() {
     LevelController* level = riding ? controllerOf(mode_) : nullptr;
     if (!level) return;

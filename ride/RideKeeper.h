@@ -33,10 +33,16 @@ public:
     /// The ride of the level under way, or of the last level played once it ended: its
     /// inputs so far and, once ended, its end. Empty mode before any level.
     RideFile lastRide() const;
-    /// Whether the last ride has ended (its panel shows).
+    /// Whether the last ride has ended (its panel shows), whether it completed the level, and
+    /// its seconds of game time from the level's start to its end.
     bool lastRideEnded() const { return ended_; }
+    bool lastRideComplete() const { return complete_; }
+    double lastRideTime() const { return time_; }
     /// The ride kept for a mode's level, when there is one that reads.
     std::optional<RideFile> best(std::string_view mode, int level) const;
+    /// Looks at the level now, between its frames, as the next update would: a ride whose
+    /// end panel shows has ended (for a replay's last frame, which no update follows).
+    void look();
     /// The physics steps since the level under way began.
     long long stepsIntoRide() const;
 

@@ -4,6 +4,7 @@
 #include "level/NextNote.h"
 #include "platform/Activator.h"
 #include "platform/TextMirror.h"
+#include "ride/RideReplay.h"
 #include "scenes/Kit.h"
 
 namespace scenes {
@@ -24,6 +25,11 @@ constexpr Place kPanelPlace = kit::besideAds({At::Right, 24, 25, 400, 290});
 /// A button of a panel's column, `row` rows below its title.
 Place row(int row) {
     return {At::Top, 0, 64 + 56 * float(row), 220, 48};
+}
+
+/// The left (`side` -1) or right (+1) half of a row of the column.
+Place halfRow(int row, int side) {
+    return {At::Top, 58 * float(side), 64 + 56 * float(row), 104, 48};
 }
 
 GameObject panel(engine::World& w, const char* name, GameObject parent, const char* title,
@@ -115,13 +121,17 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
         next.selectedKey = o.selectedKey;
         next.label = note;
     }
+    // The ride just made, again: a button of each end panel, beside the rules' own.
+    auto& replay = kit::node(w, "RideReplay").add<RideReplay>();
     kit::button(w, "Next", hud.levelComplete, row(1), "NEXT", lc, "next");
     kit::button(w, "Restart", hud.levelComplete, row(2), "RESTART", lc, "restart");
-    kit::button(w, "Home", hud.levelComplete, row(3), "HOME", lc, "Home");
+    kit::button(w, "Home", hud.levelComplete, halfRow(3, -1), "HOME", lc, "Home");
+    kit::button(w, "Replay", hud.levelComplete, halfRow(3, 1), "REPLAY", replay, "Replay");
 
     hud.levelFailed = panel(w, "LevelFailed", ui, o.failedTitle);
     kit::button(w, "Restart", hud.levelFailed, row(1), "RESTART", lc, "restart");
     kit::button(w, "Home", hud.levelFailed, row(2), "HOME", lc, "Home");
+    kit::button(w, "Replay", hud.levelFailed, row(3), "REPLAY", replay, "Replay");
 
     if (o.career) {
         hud.loadingAds = kit::modal(w, "LoadingAds", ui, kit::fill(), kPanel, false, 0.6f);

@@ -407,7 +407,8 @@ void ghost(World& w, GameObject bike, GameObject hud) {
             copy.setActive(false);
             g.models.push_back(copy);
         }
-    auto& delta = label(w, "GhostDelta", hud, {At::Top, -60, 56, 150, 40}, "", 24);
+    // Under the guidance's distance, right of its arrow, clear of the timer and the hints.
+    auto& delta = label(w, "GhostDelta", hud, {At::Top, 20, 88, 110, 36}, "", 22);
     delta.gameObject().setActive(false);
     g.delta = delta;
 }

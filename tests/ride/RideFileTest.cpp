@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 #include "app/Scenario.h"
 #include "platform/World.h"
@@ -120,6 +122,53 @@ TEST(RideKeeper, KeepsACareerLevelsBestTimeLeftAndNoFailedRide) {
     EXPECT_EQ(ride->level, 4);
     EXPECT_GT(ride->timeLeft, 100);
     EXPECT_EQ(ride->script, "") << "a career level keeps its time alone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RideReplay, ReplaysTheRideJustMadeAndTouchesNothingOfTheLiveLevel) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> ride;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"a completed course",
+         {"pointer down /Canvas/PlayerUI/Accelerate", "wait 22",
+          "expect StuntController.levelComplete active true", "frame"},
+         "/Canvas/LevelComplete/Replay"},
+        {"a ride off the course into the sea",
+         {"pointer down /Canvas/PlayerUI/Accelerate", "pointer down /Canvas/PlayerUI/Left",
+          "wait 8", "expect StuntController.levelFailed active true", "frame"},
+         "/Canvas/LevelFailed/Replay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.run("fps 50");
+        g.run("physics on");
+        g.run("start StuntMode");
+        for (const std::string& line : c.ride) g.run(line);
+        const std::uint64_t commits = g.session.store()->commitCount();
+        const std::vector<std::string> keys = g.session.store()->keys();
+        const double time = RideKeeper::instance->lastRideTime();
+        g.run("mark");
+        g.run(std::string("press ") + c.button);
+        g.run("expect RideReplay.replays is 1");
+        g.run("expect RideReplay.lastReplayed is true");
+        // Nothing of the live game moved: no store write, no ad call, no scene, no trace.
+        EXPECT_EQ(g.session.store()->commitCount(), commits);
+        EXPECT_EQ(g.session.store()->keys(), keys);
+        g.run("expect none \"*\"");
+        g.run("expect scene StuntMode");
+        EXPECT_DOUBLE_EQ(RideKeeper::instance->lastRideTime(), time);
+        // The panel's other buttons keep their rules.
+        g.run("press /Canvas/LevelComplete/Next");
+        g.run("press /Canvas/LevelFailed/Restart");
+        g.run("expect trace \"sdk show interstitial *\"");
+    }
 }
 
 }  // namespace

@@ -216,8 +216,8 @@ TEST(LayoutCheck, TheSettingsPanelsTogglesAtEveryCheckedSize) {
             if (s.open == std::vector<std::string>{"/Canvas/SettingsPanel"}) open = &s;
         ASSERT_NE(open, nullptr) << screen.name() << ": " << error;
         const std::vector<std::string> found = faults(*open);
-        for (const char* toggle :
-             {"/Canvas/SettingsPanel/Tilt", "/Canvas/SettingsPanel/Vibration"}) {
+        for (const char* toggle : {"/Canvas/SettingsPanel/Tilt", "/Canvas/SettingsPanel/Vibration",
+                                   "/Canvas/SettingsPanel/Ghosts"}) {
             const LayoutLine* line = nullptr;
             for (const LayoutLine& l : open->lines)
                 if (l.path == toggle) line = &l;
@@ -228,6 +228,30 @@ TEST(LayoutCheck, TheSettingsPanelsTogglesAtEveryCheckedSize) {
                 EXPECT_TRUE(f.find(toggle) == std::string::npos) << where(*open) << ": " << f;
         }
     }
+}
+
+// The end panels' REPLAY of every level scene, at every checked size: there, tappable and
+// clear of every other control, text and ad.
+TEST(LayoutCheck, TheEndPanelsReplayAtEveryCheckedSize) {
+    for (const char* scene : {"GamePlay", "StuntMode", "RaceMode"})
+        for (const char* panel : {"/Canvas/LevelComplete", "/Canvas/LevelFailed"})
+            for (const ui::Screen& screen : ui::kCheckedScreens) {
+                std::string error;
+                std::vector<LayoutState> states = app::layoutScene(scene, screen, true, &error);
+                const LayoutState* open = nullptr;
+                for (const LayoutState& s : states)
+                    if (s.open == std::vector<std::string>{panel}) open = &s;
+                ASSERT_NE(open, nullptr) << scene << " " << panel << " " << screen.name() << error;
+                const std::string replay = std::string(panel) + "/Replay";
+                const LayoutLine* line = nullptr;
+                for (const LayoutLine& l : open->lines)
+                    if (l.path == replay) line = &l;
+                ASSERT_NE(line, nullptr) << where(*open) << ": no " << replay;
+                EXPECT_EQ(line->kind, "button");
+                EXPECT_TRUE(line->touch && !line->blocked) << where(*open);
+                for (const std::string& f : faults(*open))
+                    EXPECT_TRUE(f.find(replay) == std::string::npos) << where(*open) << ": " << f;
+            }
 }
 
 TEST(LayoutPrint, OneJsonObjectPerLineWithEveryField) {
