@@ -61,7 +61,7 @@ std::optional<Rider::Mode> Rider::forScene(const std::string& scene) {
 Rider::Screen::Screen(World& w) {
     for (Control* c : w.componentsOfType<Control>())
         if (c->gameObject().activeInHierarchy())
-            controls.push_back({c->gameObject(), c->axis, c->value});
+            controls.push_back({c->gameObject(), std::string(c->axis.name()), c->value});
     for (Behaviour* b : w.behavioursOfType("CourseGuide")) {
         auto* g = static_cast<CourseGuide*>(b);
         if (!g->gameObject().activeInHierarchy() || !g->arrow.exists() ||

@@ -98,10 +98,10 @@ public:
             // A careless thumb: each control on or off at random, for a random while.
             for (GameObject c : controls_) {
                 const Control& control = *c.get<Control>();
-                double p = control.axis == "throttle" ? 0.65
-                           : control.axis == "brake"  ? 0.2
-                           : control.axis == "lean"   ? (scene_.lean ? 0.3 : 0)
-                                                      : 0.35;
+                double p = control.axis == engine::Axis::Throttle ? 0.65
+                           : control.axis == engine::Axis::Brake  ? 0.2
+                           : control.axis == engine::Axis::Lean   ? (scene_.lean ? 0.3 : 0)
+                                                                  : 0.35;
                 press(c, chance(rng_) < p);
             }
             frames(hold(rng_));
@@ -165,7 +165,7 @@ private:
     void check() {
         letGoOfAll();
         for (GameObject c : controls_)
-            if (c.get<Control>()->axis == "brake") press(c, true);
+            if (c.get<Control>()->axis == engine::Axis::Brake) press(c, true);
         frames(3);
         letGoOfAll();
         double from = time();

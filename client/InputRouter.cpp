@@ -55,21 +55,21 @@ float sliderValue(const engine::Slider& s, const UiHit& hit, float x) {
 
 struct KeyBinding {
     SDL_Scancode a, b;
-    const char* axis;
+    engine::Axis axis;
     float sign;
 };
 constexpr KeyBinding kKeys[] = {
-    {SDL_SCANCODE_UP, SDL_SCANCODE_W, "throttle", 1},
-    {SDL_SCANCODE_DOWN, SDL_SCANCODE_S, "brake", 1},
-    {SDL_SCANCODE_LEFT, SDL_SCANCODE_A, "steer", -1},
-    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D, "steer", 1},
-    {SDL_SCANCODE_E, SDL_SCANCODE_PAGEUP, "lean", 1},
-    {SDL_SCANCODE_Q, SDL_SCANCODE_PAGEDOWN, "lean", -1},
+    {SDL_SCANCODE_UP, SDL_SCANCODE_W, engine::Axis::Throttle, 1},
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_S, engine::Axis::Brake, 1},
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_A, engine::Axis::Steer, -1},
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D, engine::Axis::Steer, 1},
+    {SDL_SCANCODE_E, SDL_SCANCODE_PAGEUP, engine::Axis::Lean, 1},
+    {SDL_SCANCODE_Q, SDL_SCANCODE_PAGEDOWN, engine::Axis::Lean, -1},
 };
 
 }  // namespace
 
-GameObject InputRouter::controlFor(const char* axis, float sign) const {
+GameObject InputRouter::controlFor(engine::Axis axis, float sign) const {
     for (engine::Control* c : world_.componentsOfType<engine::Control>())
         if (c->axis == axis && c->value * sign > 0 && c->gameObject().activeInHierarchy())
             return c->gameObject();
@@ -219,7 +219,7 @@ void InputRouter::handle(const SDL_Event& e, const InputView& view,
     }
 }
 
-void InputRouter::holdKey(Key& k, const char* axis, float sign) {
+void InputRouter::holdKey(Key& k, engine::Axis axis, float sign) {
     if (k.claim == Claim::Taken && !k.object.exists()) k.claim = Claim::Waiting;
     if (k.claim == Claim::Taken) {
         if (k.object.activeInHierarchy()) return;
@@ -241,7 +241,7 @@ void InputRouter::holdKey(Key& k, const char* axis, float sign) {
     }
 }
 
-void InputRouter::holdWhile(Holder holder, bool pressed, const char* axis, float sign) {
+void InputRouter::holdWhile(Holder holder, bool pressed, engine::Axis axis, float sign) {
     auto it =
         std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.holder == holder; });
     if (!pressed) {
@@ -275,8 +275,8 @@ void InputRouter::beforeFrame(const Uint8* keys, const std::vector<UiHit>& hits)
     // The tilt is one more hand on the steering, pressing one side at a time.
     if (!world_.tiltSteering()) tiltSteer_.reset();
     const int side = world_.tiltSteering() ? tiltSteer_.update(tilt_) : 0;
-    holdWhile(kTiltLeft, side < 0, "steer", -1);
-    holdWhile(kTiltRight, side > 0, "steer", 1);
+    holdWhile(kTiltLeft, side < 0, engine::Axis::Steer, -1);
+    holdWhile(kTiltRight, side > 0, engine::Axis::Steer, 1);
 }
 
 }  // namespace client

@@ -80,10 +80,10 @@ private:
     /// Drops the hold of every finger and key whose scene has been left.
     void dropLeftScene();
     void adopt(Finger& f, const std::vector<UiHit>& hits);
-    void holdKey(Key& key, const char* axis, float sign);
+    void holdKey(Key& key, engine::Axis axis, float sign);
     /// A key (or the tilt) of `holder` pressed or not this frame, holding `axis` that way.
-    void holdWhile(engine::Holder holder, bool pressed, const char* axis, float sign);
-    engine::GameObject controlFor(const char* axis, float sign) const;
+    void holdWhile(engine::Holder holder, bool pressed, engine::Axis axis, float sign);
+    engine::GameObject controlFor(engine::Axis axis, float sign) const;
     bool adShowing() const { return ads_.showing && !ads_.showing().empty(); }
 
     engine::World& world_;

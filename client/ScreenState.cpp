@@ -87,7 +87,7 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         if (const engine::Control* c = h.object.get<engine::Control>().get()) {
             // A riding control: what holding it does, as its icon tells the player.
             out << ",\"axis\":";
-            quoted(out, c->axis);
+            quoted(out, std::string(c->axis.name()));
             out << ",\"value\":" << c->value << ",\"held\":" << (c->held() ? "true" : "false");
         }
         if (const engine::TextLabel* t = h.object.get<engine::TextLabel>().get()) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Axis.h"
 #include "platform/Component.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ namespace engine {
 using Holder = int64_t;
 
 /// An on-screen riding control: while held and active in the hierarchy it adds `value` to
-/// the named input axis ("throttle", "brake", "steer", "lean"). The bike reads the axes, so
+/// its input axis (throttle, brake, steer, lean). The bike reads the axes, so
 /// whoever holds the control (a touch, a key, a script, a built-in rider) drives it alike.
 class Control final : public Component {
 public:
@@ -20,7 +21,7 @@ public:
     const char* typeName() const override { return kTypeName; }
     ~Control() override;
 
-    std::string axis;
+    Axis axis;
     float value = 1;
 
     /// True when this press took the control from free to held.

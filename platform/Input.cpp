@@ -53,10 +53,11 @@ void Input::endFrame() {
     }
 }
 
-float Input::axis(std::string_view name) const {
+float Input::axis(Axis axis) const {
+    if (axis == Axis::None) return 0;  // what a control of an unknown name drives: nothing
     float sum = 0;
     for (const Control* c : held_)
-        if (c->axis == name && c->gameObject().activeInHierarchy()) sum += c->value;
+        if (c->axis == axis && c->gameObject().activeInHierarchy()) sum += c->value;
     return std::clamp(sum, -1.0f, 1.0f);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Axis.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 
@@ -57,10 +58,10 @@ public:
     void endFrame();
     void clear();
 
-    // Named axes, from the riding controls held down.
+    // The axes, from the riding controls held down.
     /// The sum of the values of the held controls of `axis` whose objects are active in the
     /// hierarchy, held in [-1, 1]; 0 when nobody holds one.
-    float axis(std::string_view name) const;
+    float axis(Axis axis) const;
     /// Kept by Control itself as it goes from free to held and back.
     void hold(Control& control);
     void forget(Control& control);

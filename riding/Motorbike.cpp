@@ -75,10 +75,10 @@ void Motorbike::fixedUpdate() {
     // The rider's hands: whatever holds the riding controls (a finger, a key, a script, a
     // built-in rider) drives the bike through the named axes.
     const engine::Input& input = runtime().input();
-    throttle = input.axis("throttle");
-    brake = input.axis("brake");
-    steer = input.axis("steer");
-    lean = input.axis("lean");
+    throttle = input.axis(engine::Axis::Throttle);
+    brake = input.axis(engine::Axis::Brake);
+    steer = input.axis(engine::Axis::Steer);
+    lean = input.axis(engine::Axis::Lean);
     RigidBody* body = gameObject().get<RigidBody>().get();
     if (!body) return;
     const Vehicle& vehicle = ridden();

@@ -286,7 +286,7 @@ void rideHints(World& w, GameObject playerUI, GameObject bike, const char* first
 void ridingControls(World& w, GameObject playerUI, bool lean) {
     struct Spec {
         const char* name;
-        const char* axis;
+        engine::Axis axis;
         float value;
         Place place;
         Rgb color;
@@ -297,19 +297,34 @@ void ridingControls(World& w, GameObject playerUI, bool lean) {
     const Rgb grey{0.3f, 0.3f, 0.35f};
     const Spec specs[] = {
         {"Accelerate",
-         "throttle",
+         engine::Axis::Throttle,
          1,
          {At::BottomRight, 8, 8, 92, 112},
          {0.1f, 0.6f, 0.2f},
          "throttle"},
-        {"Brake", "brake", 1, {At::BottomRight, 108, 8, 92, 92}, {0.7f, 0.15f, 0.1f}, "brake"},
-        {"Left", "steer", -1, {At::BottomLeft, 8, 8, 92, 92}, grey, "left"},
-        {"Right", "steer", 1, {At::BottomLeft, 108, 8, 92, 92}, grey, "right"},
-        {"LeanBack", "lean", -1, {At::BottomRight, 108, 108, 92, 60}, grey, "lean_back"},
-        {"LeanForward", "lean", 1, {At::BottomRight, 8, 128, 92, 60}, grey, "lean_forward"},
+        {"Brake",
+         engine::Axis::Brake,
+         1,
+         {At::BottomRight, 108, 8, 92, 92},
+         {0.7f, 0.15f, 0.1f},
+         "brake"},
+        {"Left", engine::Axis::Steer, -1, {At::BottomLeft, 8, 8, 92, 92}, grey, "left"},
+        {"Right", engine::Axis::Steer, 1, {At::BottomLeft, 108, 8, 92, 92}, grey, "right"},
+        {"LeanBack",
+         engine::Axis::Lean,
+         -1,
+         {At::BottomRight, 108, 108, 92, 60},
+         grey,
+         "lean_back"},
+        {"LeanForward",
+         engine::Axis::Lean,
+         1,
+         {At::BottomRight, 8, 128, 92, 60},
+         grey,
+         "lean_forward"},
     };
     for (const Spec& s : specs) {
-        if (!lean && std::string_view(s.axis) == "lean") continue;
+        if (!lean && s.axis == engine::Axis::Lean) continue;
         GameObject o = panel(w, s.name, playerUI, s.place, s.color, true, 0.7f);
         o.get<Visual>()->icon = s.icon;
         auto& control = o.add<engine::Control>();
