@@ -36,15 +36,15 @@ GameObject previewModel(engine::World& w, int index, GameObject parent, const bi
 engine::Ref<engine::Image> bar(engine::World& w, GameObject parent, const std::string& name,
                                const std::string& caption, float y) {
     kit::label(w, name + "Caption", parent, {kit::At::TopLeft, 6, y, 92, 24}, caption, 14);
-    kit::image(w, name + "Track", parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, kBarBack);
-    return kit::image(w, name + "Bar", parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, kBarFill);
+    kit::image(w, name + "Track", parent, {kit::At::TopLeft, 102, y + 6, 70, 12}, kBarBack);
+    return kit::image(w, name + "Bar", parent, {kit::At::TopLeft, 102, y + 6, 70, 12}, kBarFill);
 }
 
 /// A read-only gauge: the screen writes its value, the player cannot drag it.
 engine::Ref<engine::Slider> gauge(engine::World& w, GameObject parent, const std::string& name,
                                   const std::string& caption, float y) {
     kit::label(w, name + "Caption", parent, {kit::At::TopLeft, 6, y, 92, 24}, caption, 14);
-    auto& s = kit::slider(w, name, parent, {kit::At::TopLeft, 102, y + 6, 110, 12}, 0, 100, 0);
+    auto& s = kit::slider(w, name, parent, {kit::At::TopLeft, 102, y + 6, 70, 12}, 0, 100, 0);
     s.interactable = false;
     return s;
 }
@@ -72,7 +72,7 @@ void buildPlayerSelection(engine::World& w) {
         record.Locked = def.locked;
         screen.playerattributes.push_back(record);
     }
-    GameObject camera = kit::node(w, "MainCamera", {}, {0, 1.8f, -5.5f});
+    GameObject camera = kit::node(w, "MainCamera", {}, {0, 2.1f, -7.2f});
     camera.setEulerAngles({12, 0, 0});
     camera.add<engine::Camera>();
 
@@ -85,33 +85,34 @@ void buildPlayerSelection(engine::World& w) {
     screen.totalEarninig = kit::label(w, "Earnings", ui, {At::TopRight, 8, 58, 100, 28}, "0", 20);
 
     // Dragging sideways over the preview turns the bikes on the turntable; the arrows stand
-    // either side of it, clear of the statistics and the gauges.
+    // either side of it, clear of the statistics and the gauges (all of it fits across the
+    // smallest screen, 568 dp).
     GameObject turnArea =
-        kit::panel(w, "RotateArea", ui, {At::Center, 0, 0, 156, 188}, kPanel, true, 0);
+        kit::panel(w, "RotateArea", ui, {At::Center, 0, 0, 100, 188}, kPanel, true, 0);
     turnArea.get<engine::Visual>()->role = engine::UiRole::DragArea;
     turnArea.add<RotatePlayer>().player = screen.players;
     screen.previousB =
-        kit::button(w, "Previous", ui, {At::Center, -112, 0, 56, 72}, "<", screen, "Previous")
+        kit::button(w, "Previous", ui, {At::Center, -74, 0, 44, 72}, "<", screen, "Previous")
             .gameObject();
     screen.nextB =
-        kit::button(w, "Next", ui, {At::Center, 112, 0, 56, 72}, ">", screen, "Next").gameObject();
+        kit::button(w, "Next", ui, {At::Center, 74, 0, 44, 72}, ">", screen, "Next").gameObject();
 
-    GameObject stats = kit::panel(w, "Stats", ui, {At::Left, 0, -20, 220, 132}, kPanel, true, 0.6f);
+    GameObject stats = kit::panel(w, "Stats", ui, {At::Left, 0, -20, 180, 132}, kPanel, true, 0.6f);
     screen.speed = bar(w, stats, "Speed", "SPEED", 6);
     screen.handle = bar(w, stats, "Handling", "HANDLING", 36);
     screen.grip = bar(w, stats, "Grip", "GRIP", 66);
     screen.brake = bar(w, stats, "Brake", "BRAKE", 96);
 
     GameObject gauges =
-        kit::panel(w, "Gauges", ui, {At::Right, 0, -20, 220, 102}, kPanel, true, 0.6f);
+        kit::panel(w, "Gauges", ui, {At::Right, 0, -20, 180, 102}, kPanel, true, 0.6f);
     screen.speedslider = gauge(w, gauges, "SpeedGauge", "SPEED", 6);
     screen.Handlingslider = gauge(w, gauges, "HandlingGauge", "HANDLING", 36);
     screen.Boostslider = gauge(w, gauges, "BoostGauge", "BOOST", 66);
 
     // Play and its rewarded unlock share a place (one shows at a time), right of the
-    // medium rectangle that comes with the loading panel.
-    kit::label(w, "PriceCaption", ui, {At::BottomRight, 112, 20, 80, 28}, "PRICE", 16);
-    screen.price = kit::label(w, "Price", ui, {At::BottomRight, 8, 20, 100, 28}, "0", 20);
+    // medium rectangle that comes with the loading panel; the price stands above them.
+    kit::label(w, "PriceCaption", ui, {At::BottomRight, 112, 72, 80, 28}, "PRICE", 16);
+    screen.price = kit::label(w, "Price", ui, {At::BottomRight, 8, 72, 100, 28}, "0", 20);
     screen.play =
         kit::button(w, "PlayButton", ui, {At::Bottom, 60, 12, 190, 52}, "PLAY", screen, "Play")
             .gameObject();

@@ -64,6 +64,8 @@ Box clearOfAds(const UiPlace& p, const Box& parent, float& unit, const Screen& s
     Box r = place(p, parent, unit);
     const Box banner = screen.banner(), room = screen.besideAds();
     const float gap = 4 * screen.density;
+    // Already clear of both: it stays where it was placed.
+    if (!r.overlaps(banner) && !r.overlaps(screen.mrec())) return r;
     if (r.y < banner.bottom() - 0.5f && r.h <= banner.h + 0.5f) {
         // Beside the banner (a title, the timer): it ends where the banner begins.
         if (r.overlaps(banner)) r.w = std::max(0.0f, banner.x - gap - r.x);

@@ -68,11 +68,9 @@ std::vector<std::string> faults(const LayoutState& s) {
         if (!top.empty() && !partOf(a.path, top) && int(i) > topIndex &&
             a.rect.overlaps(s.lines[size_t(topIndex)].rect))
             out.push_back(a.path + " is drawn over the open panel " + top);
-        // A word of a level's HUD (a hint, a warning, a read-out) never covers a control a
-        // player must see to use (an area that only takes touches shows nothing to cover).
-        const bool hud = a.path.find("/PlayerUI/") != std::string::npos ||
-                         a.path.find("/Hud/") != std::string::npos;
-        if (hud && a.text && !a.blocked && a.kind == "label")
+        // A word (a hint, a warning, a caption) never covers a control a player must see to
+        // use (an area that only takes touches shows nothing to cover).
+        if (a.text && !a.blocked && a.kind == "label")
             for (const LayoutLine& b : s.lines) {
                 bool area = b.path.size() >= 4 && b.path.compare(b.path.size() - 4, 4, "Area") == 0;
                 if (!b.touch || b.blocked || area || partOf(a.path, b.path) ||
