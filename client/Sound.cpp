@@ -27,52 +27,13 @@ Mixer::Loop loopOf(std::string_view clip) {
     return Mixer::Loop::None;
 }
 
-/// A float field of the object's behaviours by name (the ridden vehicle's `speed`), and
-/// the behaviour it belongs to.
-const float* floatField(const engine::World& world, engine::GameObject o, std::string_view name,
-                        engine::Serial& owner) {
-    const engine::World::ObjectRec* rec = o.exists() ? world.object(o.serial()) : nullptr;
-    if (!rec) return nullptr;
-    for (const auto& c : rec->components) {
-        auto* b = dynamic_cast<engine::Behaviour*>(c.get());
-        if (!b) continue;
-        engine::FieldFinder finder(name);
-        b->reflect(finder);
-        if (finder.found && finder.result.kind == engine::FieldRef::Kind::Float) {
-            owner = b->serial();
-            return static_cast<const float*>(finder.result.ptr);
-        }
-    }
-    return nullptr;
-}
-
-/// Where an engine sound reads its bike's speed and throttle. A reflection table's walk
-/// builds its operations' bindings on the heap, so the fields are looked up once per bike
-/// and kept while the behaviours holding them live.
-struct RevFields {
-    engine::Serial bike = 0;
-    engine::Serial speedOwner = 0, throttleOwner = 0;
-    const float* speed = nullptr;
-    const float* throttle = nullptr;
-
-    bool valid(const engine::World& world, engine::Serial of) const {
-        return bike == of && (!speed || world.component(speedOwner)) &&
-               (!throttle || world.component(throttleOwner));
-    }
-};
-
-/// How hard the engine works, 0 to 1: mostly the road speed, lifted by the throttle.
-float revsOf(const engine::World& world, engine::GameObject source, RevFields& cache) {
-    engine::GameObject bike = source.parent();
-    engine::Serial serial = bike.exists() ? bike.serial() : 0;
-    if (!cache.valid(world, serial)) {
-        cache = {};
-        cache.bike = serial;
-        cache.speed = floatField(world, bike, "speed", cache.speedOwner);
-        cache.throttle = floatField(world, bike, "throttle", cache.throttleOwner);
-    }
-    float s = cache.speed ? std::min(1.0f, std::abs(*cache.speed) / 30.0f) : 0;
-    float t = cache.throttle ? std::clamp(*cache.throttle, 0.0f, 1.0f) : 0;
+/// How hard the engine works, 0 to 1: mostly the road speed, lifted by the throttle, as
+/// the vehicle the sound belongs to (its parent) publishes them.
+float revsOf(const engine::World& world, engine::GameObject source) {
+    const engine::EngineNote* note = world.partOf<engine::EngineNote>(source.parent());
+    if (!note) return 0;
+    float s = std::min(1.0f, std::abs(note->speed) / 30.0f);
+    float t = std::clamp(note->throttle, 0.0f, 1.0f);
     return std::min(1.0f, 0.75f * s + 0.35f * t);
 }
 
@@ -92,8 +53,6 @@ struct Sound::Impl {
     };
     std::vector<Shot> shots;
     std::vector<Shot> seen;
-    // One per loop voice, matched by position: the engine sounds keep their order.
-    std::array<RevFields, Mixer::kVoices> revs{};
     uint64_t clicks = 0;
     bool asleep = false;
 
@@ -188,13 +147,12 @@ void Sound::update(engine::World& world) {
         }
         Mixer::Loop kind = loopOf(a->clip);
         if (!sounding || kind == Mixer::Loop::None || n == state.loops.size()) continue;
-        RevFields& revs = s.revs[n];
         Mixer::LoopVoice& v = state.loops[n++];
         v.kind = kind;
         v.gain = a->volume;
         if (kind == Mixer::Loop::EngineIdle || kind == Mixer::Loop::EngineLow ||
             kind == Mixer::Loop::EngineHigh)
-            v.rev = revsOf(world, o, revs);
+            v.rev = revsOf(world, o);
     }
     SDL_LockAudioDevice(s.device);
     s.mixer->set(state);

@@ -223,6 +223,17 @@ public:
     float volume = 1;
 };
 
+/// What the engine sounds of a vehicle follow, published by the vehicle on its own object as
+/// it rides: the road speed and how far the throttle is open. The sounds (children of that
+/// object) read these, never a behaviour's fields.
+class EngineNote final : public Component {
+public:
+    static constexpr const char* kTypeName = "EngineNote";
+    const char* typeName() const override { return kTypeName; }
+    float speed = 0;     ///< m/s along the heading (negative when reversing)
+    float throttle = 0;  ///< 0..1
+};
+
 /// Moves its object along a path of points at `speed` metres per second of scaled time
 /// while enabled, facing along the path; loops back to the first point at the end.
 class SplineFollower final : public Component {

@@ -20,6 +20,7 @@ class Animator;
 class RigidBody;
 class Collider;
 class AudioSource;
+class EngineNote;
 class SplineFollower;
 class Camera;
 template <class T>

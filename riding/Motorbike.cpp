@@ -63,6 +63,7 @@ const Vehicle& Motorbike::ridden() const {
 }
 
 void Motorbike::start() {
+    note_ = gameObject().get<engine::EngineNote>();
     Handling h = Handling::of(ridden());
     topSpeed = h.topSpeed;
     acceleration = h.acceleration;
@@ -92,6 +93,10 @@ void Motorbike::fixedUpdate() {
     Vec3 forward = gameObject().rotation().rotate({0, 0, 1});
     Vec3 flat = normalized({forward.x, 0, forward.z}, {0, 0, 1});
     speed = dot(body->velocity, flat);
+    if (engine::EngineNote* note = note_.get()) {
+        note->speed = speed;
+        note->throttle = throttle;
+    }
     float dt = fixedDeltaTime();
     if (flashLeft_ > 0) {
         flashLeft_ -= dt;

@@ -97,6 +97,8 @@ public:
     const Vehicle& ridden() const;
 
 private:
+    /// Where the engine sounds read the speed and the throttle, when the bike has one.
+    engine::Ref<engine::EngineNote> note_;
     struct Frame;
     struct Contact {
         bool touching = false;

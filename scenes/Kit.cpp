@@ -343,6 +343,7 @@ GameObject rideableBike(World& w, Vec3 position) {
     auto& collider = bike.add<Collider>();
     collider.size = {0.5f, 0.7f, 1.7f};
     collider.center = {0, kMountHeight, 0};
+    bike.add<engine::EngineNote>();  // what the engine sounds follow
     return bike;
 }
 
