@@ -25,6 +25,8 @@ struct DemoOptions {
     bool ride = false;
     /// The window's ad network without its frequency cap (every ad the rules ask for shows).
     bool adsUncapped = false;
+    /// Window only: a ride file to play first as a replay (a ride someone handed on).
+    std::string replay;
 };
 
 /// A short career ride played headless by a built-in player, printing the game's trace.

@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include "app/Recorder.h"
 #include "app/RideReplays.h"
 #include "app/Session.h"
+#include "app/Watch.h"
 #include "ride/RideFile.h"
 #ifdef PILLION_HAS_WINDOW
 #include "client/Client.h"
@@ -56,17 +58,23 @@ public:
         }
         playback_ = std::make_unique<Playback>();
         replayStatics_ = engine::StaticsSnapshot();
+        ended_ = false;
+        linger_ = kLinger;
         bool opened = withReplayStatics([&] { return playback_->open(script, problem); });
         if (!opened) playback_.reset();
         return opened;
     }
     World* shown() { return playback_ ? &playback_->world() : nullptr; }
-    /// One frame of the replay; false (and the replay gone) once it is over.
+    /// One frame of the replay; false (and the replay gone) once it is over. Its end stays
+    /// on screen for a moment, as it stood, before the game is back.
     bool frame() {
         if (!playback_) return false;
         std::string problem;
-        if (withReplayStatics([&] { return playback_->frame(&problem); })) return true;
-        if (!problem.empty()) std::cerr << "pillion: the replay stopped: " << problem << "\n";
+        if (!ended_ && withReplayStatics([&] { return playback_->frame(&problem); })) return true;
+        if (!ended_ && !problem.empty())
+            std::cerr << "pillion: the replay stopped: " << problem << "\n";
+        ended_ = true;
+        if (linger_-- > 0) return true;
         skip();
         return false;
     }
@@ -86,8 +94,12 @@ private:
         replayStatics_ = engine::StaticsSnapshot::take();
         return result;
     }
+    /// Frames the replay's end stays on screen (two seconds).
+    static constexpr int kLinger = 100;
     std::unique_ptr<engine::RideRunner> headless_ = makeRideRunner();
     std::unique_ptr<Playback> playback_;
+    bool ended_ = false;
+    int linger_ = 0;
     engine::StaticsSnapshot replayStatics_;
 };
 }  // namespace
@@ -149,6 +161,8 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.fullscreen = options.fullscreen;
     window.quitRequested = [&] { return appServices.quitRequested(); };
     appServices.onVibrate = [](int milliseconds) { client::vibrate(milliseconds); };
+    if (client::canShare())
+        appServices.onShare = [](const std::string& ride) { client::share(ride); };
     out << "Pillion: save folder " << session->folder().string() << "\n";
     auto launch = [&] {
         // The client runs whole 1/50 s frames; the launch sees that rate as the replay will.
@@ -158,6 +172,16 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
                         session->adSettings.capInterval, session->adSettings.capStart);
         session->launch(options.firstScene);
         if (!options.record.empty()) recorder = std::make_unique<Recorder>(world, opening);
+        // A ride handed on (the browser's shared link) plays first, as a replay would.
+        if (!options.replay.empty()) {
+            std::string problem;
+            std::optional<RideFile> ride = readRide(options.replay, &problem);
+            if (!ride || !replays.show(ride->script, &problem))
+                err << "pillion: the shared ride does not play: " << problem << "\n";
+            else
+                out << "Pillion: playing the shared ride of " << ride->mode << " level "
+                    << ride->level << "\n";
+        }
     };
     int status = client::runWindow(world, window, overlay, launch, err);
     if (recorder) {

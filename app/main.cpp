@@ -30,7 +30,7 @@ constexpr Usage kUsages[] = {
     {"play",
      "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
      "[--frames N --screenshot F.ppm] [--fps] [--ride] [--window WxH] [--fullscreen] "
-     "[--record FILE] [--ads-uncapped]"},
+     "[--record FILE] [--ads-uncapped] [--replay RIDE]"},
     {"scenario", "pillion scenario [--trace] FILE..."},
     {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
     {"autoplay",
@@ -70,6 +70,7 @@ constexpr Flag kFlags[] = {
     {"--only", true, false, true},       {"--lag", true, false, true},
     {"--coarse", false, false, true},    {"--ads-uncapped", false, true, false},
     {"--window", true, true, false},     {"--fullscreen", false, true, false},
+    {"--replay", true, true, false},
 };
 
 /// "WxH" as a window size: whole numbers of pixels, each side from 1 to 16384.
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
                 options.screenshot = value;
             } else if (flag == "--record") {
                 options.record = value;
+            } else if (flag == "--replay") {
+                options.replay = value;
             } else if (flag == "--only") {
                 options.only = value;
             } else if (flag == "--lag") {

@@ -51,6 +51,10 @@ bool windowAvailable();
 /// Runs the device's vibration motor for about `milliseconds`, where there is one (a phone's
 /// browser, by the page's loop); on the desktop nothing happens.
 void vibrate(int milliseconds);
+/// Whether this client can hand a ride on (the browser's page: a link holding it); and
+/// handing `ride` (a ride file) on.
+bool canShare();
+void share(const std::string& ride);
 
 /// Runs the game in a window: draws the world, turns mouse, touch and keys into engine
 /// input (UI taps, pointer events, touches, the rider's throttle and steering), shows the

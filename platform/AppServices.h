@@ -12,6 +12,10 @@ public:
     virtual bool internetReachable() const = 0;
     /// Runs the vibration motor for about `milliseconds`, where the device has one.
     virtual void vibrate(int milliseconds) = 0;
+    /// Whether the device can hand a ride on to someone else (a link on the clipboard or
+    /// the share sheet of a phone's browser), and handing one on: `ride` is the ride file.
+    virtual bool canShare() const { return false; }
+    virtual void share(const std::string& ride) { (void)ride; }
 };
 
 }  // namespace engine

@@ -23,9 +23,24 @@ void RideReplay::Replay() {
     if (!lastReplayed) logError("Replay: the ride does not replay: " + problem);
 }
 
+void RideReplay::start() {
+    if (shareButton.exists()) shareButton.setActive(runtime().app().canShare());
+}
+
+void RideReplay::Share() {
+    RideKeeper* keeper = RideKeeper::instance.get();
+    if (!keeper || !keeper->lastRideEnded() || !keeper->lastRideComplete()) return;
+    if (!runtime().app().canShare()) return;
+    ++shares;
+    runtime().app().share(keeper->lastRide().text());
+}
+
 void RideReplay::reflect(engine::Reflector& r) {
+    r.field("shareButton", shareButton);
+    r.field("shares", shares);
     r.field("replays", replays);
     r.field("lastReplayed", lastReplayed);
     r.field("problem", problem);
     r.op("Replay", &RideReplay::Replay);
+    r.op("Share", &RideReplay::Share);
 }

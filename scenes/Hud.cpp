@@ -124,7 +124,11 @@ Hud buildHud(engine::World& w, const HudOptions& o) {
     // The ride just made, again: a button of each end panel, beside the rules' own.
     auto& replay = kit::node(w, "RideReplay").add<RideReplay>();
     kit::button(w, "Next", hud.levelComplete, row(1), "NEXT", lc, "next");
-    kit::button(w, "Restart", hud.levelComplete, row(2), "RESTART", lc, "restart");
+    kit::button(w, "Restart", hud.levelComplete, halfRow(2, -1), "RESTART", lc, "restart");
+    // Shown where the device can hand the ride on (the browser).
+    replay.shareButton =
+        kit::button(w, "Share", hud.levelComplete, halfRow(2, 1), "SHARE", replay, "Share")
+            .gameObject();
     kit::button(w, "Home", hud.levelComplete, halfRow(3, -1), "HOME", lc, "Home");
     kit::button(w, "Replay", hud.levelComplete, halfRow(3, 1), "REPLAY", replay, "Replay");
 

@@ -63,6 +63,24 @@ Module.pillionPage = {
     });
   },
 
+  // A ride handed on: a link holding it, on the clipboard and the phone's share sheet.
+  lastShared: '',
+  share: function (ride) {
+    var page = this;
+    pillionRideLink.make(ride).then(function (link) {
+      page.lastShared = link;
+      console.log('Pillion: a ride shared as a link of ' + link.length + ' characters, ' +
+                  (link.length - link.indexOf('#')) + ' of them its fragment');
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(link).catch(function () {});
+      if (navigator.share)
+        navigator.share({ title: 'Pillion ride', url: link }).catch(function () {});
+      pillionNotice('A link to this ride is on the clipboard.');
+    }).catch(function (e) {
+      console.error('Pillion: the ride could not be made a link: ' + e);
+    });
+  },
+
   ended: function () {
     this.show('Pillion has closed.<small>Reload the page to play again.</small>');
   },
@@ -289,6 +307,84 @@ function pillionClaimStorage(granted) {
   });
 }
 
+// ---- Rides handed on as links: the ride file, deflated, in the address's fragment ----
+
+/// A note over the game that leaves it playable, for a few seconds (or until replaced).
+function pillionNotice(text) {
+  console.log('Pillion: the player is told: ' + text);
+  var n = document.getElementById('notice');
+  if (!n) return;
+  n.textContent = text;
+  n.classList.add('shown');
+  clearTimeout(pillionNotice.timer);
+  pillionNotice.timer = setTimeout(function () { n.classList.remove('shown'); }, 12000);
+}
+
+var pillionRideLink = {
+  prefix: '#ride=',
+  // Where the shared ride is written for the game to play (`play --replay`).
+  file: '/pillion-shared-ride.scn',
+
+  encode: function (bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  },
+  decode: function (text) {
+    if (!/^[A-Za-z0-9_-]+$/.test(text)) throw new Error('not a ride');
+    var b = text.replace(/-/g, '+').replace(/_/g, '/');
+    while (b.length % 4) b += '=';
+    var s = atob(b);
+    var out = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+    return out;
+  },
+  // zlib's deflate: its checksum makes a damaged link fail to inflate rather than play garbage.
+  squeeze: function (text) {
+    var stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  },
+  unsqueeze: function (bytes) {
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Response(stream).text();
+  },
+  build: function () { return pillionOffline.build || 'local'; },
+
+  /// The page's own address with the build this page is and the ride.
+  make: function (ride) {
+    var self = this;
+    return this.squeeze(ride).then(function (bytes) {
+      return location.origin + location.pathname + self.prefix +
+             encodeURIComponent(self.build()) + '.' + self.encode(bytes);
+    });
+  },
+
+  /// The ride a fragment holds: resolves to { ride } or { refused: what the player is told }.
+  read: function (hash) {
+    var self = this;
+    var body = hash.slice(this.prefix.length);
+    var dot = body.lastIndexOf('.');
+    var build = dot > 0 ? decodeURIComponent(body.slice(0, dot)) : '';
+    if (dot <= 0) return Promise.resolve({ refused: 'This ride link is damaged: it holds no ride.' });
+    if (build !== this.build())
+      return Promise.resolve({ refused: 'This ride was shared from another version of Pillion ' +
+        '(' + build + '; this is ' + this.build() + '), so it cannot be replayed exactly.' });
+    var bytes;
+    try {
+      bytes = this.decode(body.slice(dot + 1));
+    } catch (e) {
+      return Promise.resolve({ refused: 'This ride link is damaged: it holds no ride.' });
+    }
+    return this.unsqueeze(bytes).then(function (ride) {
+      if (!/^# Pillion ride: /.test(ride) || ride.indexOf('\nstart ') < 0)
+        return { refused: 'This ride link is damaged: what it holds is no ride.' };
+      return { ride: ride };
+    }, function () {
+      return { refused: 'This ride link is damaged: part of it is missing or changed.' };
+    });
+  }
+};
+
 // `?scene=NAME` starts in another scene, as `pillion play --scene NAME` does on the desktop;
 // `?ads=uncapped` shows every full-screen ad the rules ask for, as `--ads-uncapped` does.
 (function () {
@@ -297,6 +393,8 @@ function pillionClaimStorage(granted) {
   var scene = query.get('scene');
   if (scene && /^[A-Za-z]{1,40}$/.test(scene)) args.push('--scene', scene);
   if (query.get('ads') === 'uncapped') args.push('--ads-uncapped');
+  // A shared ride plays first (the file is written before the game starts, if it is sound).
+  if (location.hash.indexOf(pillionRideLink.prefix) === 0) args.push('--replay', pillionRideLink.file);
   if (args.length > 1) Module.arguments = args;
 })();
 
@@ -307,6 +405,24 @@ Module.preRun.push(function () {
   FS.mkdir(pillionSaveFolder);
   FS.mount(IDBFS, {}, pillionSaveFolder);
   addRunDependency('pillion-storage');
+  if (location.hash.indexOf(pillionRideLink.prefix) === 0) {
+    addRunDependency('pillion-ride-link');
+    pillionRideLink.read(location.hash).then(function (r) {
+      if (r.ride) {
+        FS.writeFile(pillionRideLink.file, r.ride);
+        var what = /^# Pillion ride: ([a-z]+) level ([0-9]+)/.exec(r.ride);
+        var mode = what ? what[1] : 'this';
+        var level = what ? Number(what[2]) + 1 : 0;
+        console.log('Pillion: a shared ride of ' + mode + ' level ' + (level - 1) + ' to play');
+        pillionNotice('A ride shared with you: tap to skip it. Ride it yourself in ' +
+                      mode.toUpperCase() + ', level ' + level + ', once you have opened it.');
+      } else {
+        console.error('Pillion: the shared ride is refused: ' + r.refused);
+        pillionNotice(r.refused);
+      }
+      removeRunDependency('pillion-ride-link');
+    });
+  }
   pillionClaimStorage(function () {
     FS.syncfs(true, function (err) {
       if (err) console.error('Pillion: could not read progress from the browser: ' + err);

@@ -84,6 +84,14 @@ void vibrate(int milliseconds) {
     EM_ASM({ Module.pillionPage.vibrate($0); }, milliseconds);
 }
 
+bool canShare() {
+    return true;
+}
+
+void share(const std::string& ride) {
+    EM_ASM({ Module.pillionPage.share(UTF8ToString($0)); }, ride.c_str());
+}
+
 }  // namespace client
 
 // The page's JavaScript calls these with the pointer `started` handed it.

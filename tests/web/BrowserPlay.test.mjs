@@ -594,6 +594,99 @@ test('tilt steering: off at first, asked for on first use, and it steers through
   }
 });
 
+// A ride kept, ridden against and handed on: stunt course 0 ridden by touch (the throttle
+// held) is the course's best; its next ride has the ghost of it ahead of the bike; SHARE puts
+// a link holding the ride on the clipboard, and the link opened in a fresh browser (no
+// progress, no kept ride) plays the same ride to the same finish before the game starts. A
+// link of another build, or one damaged on the way, is refused with a message and the game
+// starts as ever.
+test('a ride by touch, its ghost on the next ride, and the ride shared as a link that plays it again', async () => {
+  const own = await run.browser.newContext({ ...phone, permissions: ['clipboard-read', 'clipboard-write'] });
+  const visit = async (ctx, link) => {
+    const page = await ctx.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    const u = new URL(link);
+    u.searchParams.set('ads', 'uncapped');
+    await page.goto(u.toString());
+    return new Game(page, lines);
+  };
+  try {
+    let g = await openGame(own, `${run.url}?scene=StuntMode`);
+    await g.scene('StuntMode', 30);
+    await g.holdClock();
+    let s = await g.advance(2);
+    assert.equal(s.ghost, null, 'no ghost before a ride is kept');
+    const fingers = await new Fingers(g.page).open();
+    await fingers.press(s.ui.find((u) => u.name === 'Accelerate'));
+    const completed = (st) => st.drawn.some((d) => d.name === 'LevelComplete');
+    for (let i = 0; i < 80 && !completed(s); ++i) s = await g.advance(25);
+    assert.ok(completed(s), 'the throttle held reaches the finish');
+    const finish = s.player;
+    await fingers.close();
+    await g.closeAd();
+    // Kept in the browser's storage with the commit.
+    await g.until('the ride stored', (st) => !st.saving && st.saves > 0, 20);
+
+    await g.tap('Share');
+    const link = await g.until('the link', () => true, 5).then(() =>
+      g.page.waitForFunction(() => Module.pillionPage.lastShared, null, { timeout: 20000 })).then((h) => h.jsonValue());
+    assert.ok(link.startsWith(run.url.replace(/\?.*$/, '')), link);
+    const fragment = link.slice(link.indexOf('#'));
+    assert.ok(fragment.startsWith('#ride='), fragment.slice(0, 20));
+    assert.ok(fragment.length <= 4096, `a link fragment of ${fragment.length} characters`);
+    assert.equal(await g.page.evaluate(() => navigator.clipboard.readText()), link);
+
+    // The next ride of the course: the ghost rides ahead of a bike that waits.
+    await g.tap('restart');
+    await g.closeAd();
+    s = await g.until('the next ride', (st) => st.scene === 'StuntMode' && !completed(st) && st.ghost, 20);
+    const ghostAt = s.ghost.z;
+    s = await g.advance(100);
+    assert.ok(s.ghost && s.ghost.z > ghostAt + 5, `the ghost rode from ${ghostAt} to ${s.ghost && s.ghost.z}`);
+    assert.ok(Math.abs(s.player.z - finish.z) > 50, 'the player still waits at the start');
+    await g.page.close();
+
+    // The link, opened in a fresh browser: the ride plays in place of the game, to the finish.
+    const fresh = await run.browser.newContext(phone);
+    try {
+      const w = await visit(fresh, link);
+      await w.until('the replay', (st) => st.playback && st.scene === 'StuntMode', 40);
+      await w.holdClock();
+      let r = await w.advance(1);
+      for (let i = 0; i < 80 && r.playback && !completed(r); ++i) r = await w.advance(25);
+      assert.ok(completed(r), 'the replay reaches the complete panel');
+      assert.ok(Math.hypot(r.player.x - finish.x, r.player.z - finish.z) < 0.01,
+                `the replay finished at ${JSON.stringify(r.player)}, the ride at ${JSON.stringify(finish)}`);
+      r = await w.until('the game after the replay', (st) => !st.playback, 20);
+      assert.equal(r.scene, 'Splash');
+      assert.ok(w.saw(/a shared ride of stunt level 0 to play/), w.lines.join('\n'));
+      assert.equal(await w.read('StuntUnlocked', 1), 1, 'the replay wrote no progress');
+      await w.page.close();
+
+      // Refused: another build's link, and a link cut short on the way.
+      const [, body] = fragment.split('#ride=');
+      const data = body.slice(body.lastIndexOf('.') + 1);
+      for (const [what, bad, told] of [
+        ['another build', `${run.url.replace(/\?.*$/, '')}#ride=other-build.${data}`, /another version of Pillion/],
+        ['a damaged link', link.slice(0, link.length - 40), /damaged/],
+      ]) {
+        const b = await visit(fresh, bad);
+        await b.scene('Splash', 40);
+        const st = await b.state();
+        assert.equal(st.playback, false, what);
+        assert.ok(b.saw(told), `${what}: ${b.lines.join('\n')}`);
+        assert.ok(await b.page.evaluate(() => document.getElementById('notice').classList.contains('shown')), what);
+        await b.page.close();
+      }
+    } finally {
+      await fresh.close();
+    }
+  } finally {
+    await own.close();
+  }
+});
+
 // The quickest career level with a passenger (LEVEL 2: about a minute of game time, the
 // phone call's cut-scene included); the one level quicker than it has no passenger, no call
 // and no turn. The rider looks at the screen every second game frame (25 times a second of
