@@ -354,25 +354,6 @@ bool App::open(const std::function<void()>& launch, std::ostream& err) {
     return true;
 }
 
-void App::clickIfButton(const SDL_Event& e, int w, int h) {
-    Impl& a = *impl_;
-    float x = -1, y = -1;
-    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-        int ww, wh;
-        SDL_GetWindowSize(a.window, &ww, &wh);
-        x = float(e.button.x) * float(w) / float(std::max(ww, 1));
-        y = float(e.button.y) * float(h) / float(std::max(wh, 1));
-    } else if (e.type == SDL_FINGERDOWN) {
-        x = e.tfinger.x * float(w);
-        y = e.tfinger.y * float(h);
-    } else {
-        return;
-    }
-    if (!ads_.showing().empty()) return;
-    const ui::Element* hit = a.ui.layout().topmostAt(x, y);
-    if (hit && hit->kind == ui::Kind::Button) a.sound.click();
-}
-
 bool App::iterate() {
     Impl& a = *impl_;
 #ifndef __EMSCRIPTEN__
@@ -402,10 +383,11 @@ bool App::iterate() {
             const bool key = e.type == SDL_KEYDOWN && e.key.keysym.sym != SDLK_ESCAPE;
             if ((press || key) && options_.skipPlayback) options_.skipPlayback();
         } else if (!(press && a.ui.layout().covered())) {
-            clickIfButton(e, w, h);
             int ww, wh;
             SDL_GetWindowSize(a.window, &ww, &wh);
-            a.input->handle(e, {w, h, ww, wh}, a.ui.hits());
+            // The UI's click follows from what the press took: a button, and nothing else.
+            if (a.input->handle(e, {w, h, ww, wh}, a.ui.hits()) == InputRouter::Took::Button)
+                a.sound.click();
         }
 #ifndef __EMSCRIPTEN__  // a page's Escape leaves full screen, not the game
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) a.running = false;

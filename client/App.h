@@ -54,8 +54,6 @@ public:
 private:
     /// Full screen on the window's display, or back to the window it was (F11, Alt+Enter).
     void toggleFullscreen();
-    /// The UI click, for a press that lands on a button.
-    void clickIfButton(const SDL_Event& e, int w, int h);
     struct Impl;
     const Uint8* rideKeys(Impl& a) const;
     engine::World& world_;

@@ -99,7 +99,8 @@ void InputRouter::dropLeftScene() {
     }
 }
 
-void InputRouter::down(Holder holder, float x, float y, const std::vector<UiHit>& hits) {
+InputRouter::Took InputRouter::down(Holder holder, float x, float y,
+                                    const std::vector<UiHit>& hits) {
     Finger f;
     f.holder = holder;
     f.x = x;
@@ -110,20 +111,27 @@ void InputRouter::down(Holder holder, float x, float y, const std::vector<UiHit>
         ads_.close();
         f.claim = Claim::Ad;
         fingers_.push_back(f);
-        return;
+        return Took::Ad;
     }
     if (holder != kMouse || !world_.input().hasReport(0))
         world_.input().report(int(holder), engine::TouchPhase::Began, {x, y});
+    Took took = Took::Nothing;
     if (std::optional<UiHit> hit = topmostAt(hits, x, y)) {
         f.object = hit->object;
         f.hit = *hit;
         f.claim = reacts(f.object) ? Claim::Taken : Claim::Panel;
+        took = f.claim == Claim::Panel                 ? Took::Panel
+               : f.object.get<engine::Button>().get()  ? Took::Button
+               : f.object.get<engine::Slider>().get()  ? Took::Slider
+               : f.object.get<engine::Control>().get() ? Took::Control
+                                                       : Took::Other;
         engine::pointerDown(world_, f.object, holder);
         if (f.object.exists()) engine::pressButton(world_, f.object);
         if (engine::Slider* s = f.object.exists() ? f.object.get<engine::Slider>().get() : nullptr)
             engine::slide(world_, f.object, sliderValue(*s, f.hit, x));
     }
     fingers_.push_back(f);
+    return took;
 }
 
 void InputRouter::adopt(Finger& f, const std::vector<UiHit>& hits) {
@@ -169,8 +177,8 @@ void InputRouter::releaseAll() {
     keys_.clear();
 }
 
-void InputRouter::handle(const SDL_Event& e, const InputView& view,
-                         const std::vector<UiHit>& hits) {
+InputRouter::Took InputRouter::handle(const SDL_Event& e, const InputView& view,
+                                      const std::vector<UiHit>& hits) {
     dropLeftScene();
     const float w = float(view.width), h = float(view.height);
     auto mouseAt = [&](int mx, int my) {
@@ -182,7 +190,7 @@ void InputRouter::handle(const SDL_Event& e, const InputView& view,
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 auto [x, y] = mouseAt(e.button.x, e.button.y);
                 up(kMouse, x, y);  // a lost button release never leaves a control held
-                down(kMouse, x, y, hits);
+                return down(kMouse, x, y, hits);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -203,9 +211,8 @@ void InputRouter::handle(const SDL_Event& e, const InputView& view,
             // Each finger is its own holder, so two thumbs hold two controls.
             Holder holder = 1 + Holder(e.tfinger.fingerId & 0xffffff);
             float x = e.tfinger.x * w, y = h - e.tfinger.y * h;
-            if (e.type == SDL_FINGERDOWN)
-                down(holder, x, y, hits);
-            else if (e.type == SDL_FINGERMOTION)
+            if (e.type == SDL_FINGERDOWN) return down(holder, x, y, hits);
+            if (e.type == SDL_FINGERMOTION)
                 move(holder, x, y);
             else
                 up(holder, x, y);
@@ -217,6 +224,7 @@ void InputRouter::handle(const SDL_Event& e, const InputView& view,
         default:
             break;
     }
+    return Took::Nothing;
 }
 
 void InputRouter::holdKey(Key& k, engine::Axis axis, float sign) {

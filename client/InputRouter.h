@@ -37,8 +37,18 @@ class InputRouter {
 public:
     InputRouter(engine::World& world, const AdOverlay& ads) : world_(world), ads_(ads) {}
 
-    /// One window event, with the screen's hit rectangles as last drawn.
-    void handle(const SDL_Event& e, const InputView& view, const std::vector<UiHit>& hits);
+    /// What a press (a finger or the left mouse button going down) took.
+    enum class Took {
+        Nothing,  ///< no press, or a press on nothing that reacts (it may take a control later)
+        Ad,       ///< it closed the ad that showed
+        Panel,    ///< an open panel, off its buttons
+        Button,
+        Slider,
+        Control,  ///< a riding control
+        Other,    ///< anything else that reacts (a drag area)
+    };
+    /// One window event, with the screen's hit rectangles as last drawn; what it pressed.
+    Took handle(const SDL_Event& e, const InputView& view, const std::vector<UiHit>& hits);
     /// Before each frame, with the keyboard's state and the hit rectangles as last drawn:
     /// keys hold their controls, and fingers waiting on a hidden control take it once it
     /// shows.
@@ -73,7 +83,7 @@ private:
         engine::GameObject object;
         uint64_t scene = 0;
     };
-    void down(engine::Holder holder, float x, float y, const std::vector<UiHit>& hits);
+    Took down(engine::Holder holder, float x, float y, const std::vector<UiHit>& hits);
     void move(engine::Holder holder, float x, float y);
     void up(engine::Holder holder, float x, float y);
     Finger* finger(engine::Holder holder);

@@ -335,5 +335,89 @@ TEST(InputRouter, ATiltWaitsForTheSteeringToShowAndOneThatBeganUnderAnAdStaysThe
     EXPECT_EQ(s.closes, 0);  // a tilt never closes an ad
 }
 
+/// Flows of synthetic window events, each step's event with what its press took and the
+/// axes after it: two thumbs on two controls, the focus lost while both are held, an ad put
+/// up while a thumb holds the throttle, and the panel's button and the panel itself.
+TEST(InputRouter, EachPressSaysWhatItTookAndTheAxesFollowTheFingers) {
+    using Took = InputRouter::Took;
+    constexpr Uint32 kFocusLost = SDL_WINDOWEVENT;  // the window's focus is lost
+    struct Step {
+        Uint32 type;
+        SDL_FingerID finger;
+        float x;
+        Took took;
+        float throttle, brake;
+        const char* ad = nullptr;  // put up before the event
+        bool panel = false;        // the panel opens before the event
+    };
+    struct Flow {
+        const char* name;
+        std::vector<Step> steps;
+        int closes;
+    };
+    const float T = Screen::kThrottleX, B = Screen::kBrakeX, Off = 500;
+    const Flow flows[] = {
+        {"two thumbs on two controls",
+         {{SDL_FINGERDOWN, 1, T, Took::Control, 1, 0},
+          {SDL_FINGERDOWN, 2, B, Took::Control, 1, 1},
+          {SDL_FINGERMOTION, 1, T + 20, Took::Nothing, 1, 1},
+          {SDL_FINGERUP, 1, T, Took::Nothing, 0, 1},
+          {SDL_FINGERUP, 2, B, Took::Nothing, 0, 0}},
+         0},
+        {"the focus lost while both are held",
+         {{SDL_FINGERDOWN, 1, T, Took::Control, 1, 0},
+          {SDL_FINGERDOWN, 2, B, Took::Control, 1, 1},
+          {kFocusLost, 0, 0, Took::Nothing, 0, 0},
+          {SDL_FINGERMOTION, 1, T, Took::Nothing, 0, 0},
+          {SDL_FINGERUP, 1, T, Took::Nothing, 0, 0},
+          {SDL_FINGERDOWN, 3, B, Took::Control, 0, 1},
+          {SDL_FINGERUP, 2, B, Took::Nothing, 0, 1},  // a thumb let go while away: nothing
+          {SDL_FINGERUP, 3, B, Took::Nothing, 0, 0}},
+         0},
+        {"an ad put up while the throttle is held",
+         {{SDL_FINGERDOWN, 1, T, Took::Control, 1, 0},
+          {SDL_FINGERDOWN, 2, B, Took::Ad, 1, 0, "interstitial"},
+          {SDL_FINGERUP, 2, B, Took::Nothing, 1, 0},
+          {SDL_FINGERDOWN, 3, B, Took::Control, 1, 1},
+          {SDL_FINGERUP, 1, T, Took::Nothing, 0, 1},
+          {SDL_FINGERUP, 3, B, Took::Nothing, 0, 0}},
+         1},
+        {"the panel's button, then the panel off its button",
+         {{SDL_FINGERDOWN, 1, T, Took::Button, 0, 0, nullptr, true},
+          {SDL_FINGERUP, 1, T, Took::Nothing, 0, 0},
+          {SDL_FINGERDOWN, 2, Off, Took::Panel, 0, 0},
+          {SDL_FINGERUP, 2, Off, Took::Nothing, 0, 0}},
+         0},
+        {"nothing under the press",
+         {{SDL_FINGERDOWN, 1, Off, Took::Nothing, 0, 0},
+          {SDL_FINGERUP, 1, Off, Took::Nothing, 0, 0}},
+         0},
+    };
+    for (const Flow& flow : flows) {
+        Screen s;
+        s.frames();
+        for (size_t i = 0; i < flow.steps.size(); ++i) {
+            const Step& step = flow.steps[i];
+            SCOPED_TRACE(std::string(flow.name) + ", step " + std::to_string(i + 1));
+            if (step.ad) s.ad = step.ad;
+            if (step.panel) s.panel.setActive(true);
+            SDL_Event e{};
+            e.type = step.type;
+            if (step.type == kFocusLost) {
+                e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            } else {
+                e.tfinger.fingerId = step.finger;
+                e.tfinger.x = step.x / Screen::kW;
+                e.tfinger.y = 1 - Screen::kY / Screen::kH;
+            }
+            EXPECT_EQ(s.router.handle(e, s.view(), s.drawn()), step.took);
+            s.frames();
+            EXPECT_EQ(s.axis("throttle"), step.throttle);
+            EXPECT_EQ(s.axis("brake"), step.brake);
+        }
+        EXPECT_EQ(s.closes, flow.closes) << flow.name;
+    }
+}
+
 }  // namespace
 #endif
