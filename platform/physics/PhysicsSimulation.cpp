@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/World.h"
+#include "platform/physics/BoxRay.h"
 
 namespace engine {
 
@@ -47,65 +48,31 @@ struct Entry {
     uint32_t order = 0;              // its collider's place in depth-first order
 };
 
-/// The colliders whose bounds a ray crosses, in the broadphase's order. Bullet's own ray
-/// test against a box is an iterative convex cast whose answer drifts by centimetres on
-/// large boxes; every collider here is a box, so the hit itself is solved exactly.
-struct RayCandidates : btBroadphaseRayCallback {
-    /// Collects into `found` (emptied first; its storage is reused from ray to ray).
-    RayCandidates(const btVector3& from, const btVector3& to,
-                  std::vector<const btCollisionObject*>& out)
-        : found(out) {
-        found.clear();
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
+/// Bullet's world, its per-object passes of a step kept to what can move. Bullet files every
+/// static solid asleep as it is added and never wakes one (only a forced activation could),
+/// so its passes over all objects pass them over: updating bounds visits only the active,
+/// saving kinematic motion only kinematic bodies. Skipping them outright leaves every call
+/// Bullet makes, and its order, as it was.
+class MirrorWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// Every collision object but the static solids, in the world's array order, and the
+    /// kinematic bodies; given afresh whenever objects are added or removed.
+    std::vector<btCollisionObject*> awake;
+    std::vector<btRigidBody*> kinematic;
+
+    void updateAabbs() override {
+        for (btCollisionObject* o : awake)
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* body : kinematic)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
     }
-    std::vector<const btCollisionObject*>& found;
 };
 
-/// Where a ray enters an oriented box: the distance along the unit direction and the face's
-/// outward normal; false when it misses within `maxDistance`. A ray starting inside meets it
-/// at once, against its direction.
-bool rayBox(const btTransform& pose, const btVector3& half, const btVector3& from,
-            const btVector3& dir, btScalar maxDistance, btScalar& distance, btVector3& normal) {
-    btTransform inverse = pose.inverse();
-    btVector3 o = inverse * from;
-    btVector3 d = inverse.getBasis() * dir;
-    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
-    int axis = -1;
-    btScalar side = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < btScalar(1e-9)) {
-            if (o[i] < -half[i] || o[i] > half[i]) return false;
-            continue;
-        }
-        btScalar a = (-half[i] - o[i]) / d[i];
-        btScalar b = (half[i] - o[i]) / d[i];
-        btScalar s = -1;
-        if (a > b) std::swap(a, b), s = 1;
-        if (a > enter) enter = a, axis = i, side = s;
-        leave = std::min(leave, b);
-        if (enter > leave) return false;
-    }
-    if (leave < 0 || enter > maxDistance) return false;
-    if (enter < 0 || axis < 0) {
-        distance = 0;
-        normal = -dir;
-        return true;
-    }
-    btVector3 local(0, 0, 0);
-    local[axis] = side;
-    distance = enter;
-    normal = pose.getBasis() * local;
-    return true;
-}
 }  // namespace
 
 struct PhysicsSimulation::Impl {
@@ -113,7 +80,7 @@ struct PhysicsSimulation::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    MirrorWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<Serial, Entry> entries;  // by collider serial
     // The same entries by the collider's slot in the world's dense storage, so a step finds
     // each collider's mirror without hashing; checked against the collider's serial.
@@ -163,6 +130,8 @@ struct PhysicsSimulation::Impl {
         live.clear();
         moving.clear();
         bodies.clear();
+        dynamics.awake.clear();
+        dynamics.kinematic.clear();
         byObject.clear();
         byObjectSerial.clear();
         dormant.clear();
@@ -269,10 +238,23 @@ struct PhysicsSimulation::Impl {
         std::sort(live.begin(), live.end(),
                   [](const Entry* a, const Entry* b) { return a->order < b->order; });
         bodies.clear();
+        dynamics.awake.clear();
+        dynamics.kinematic.clear();
         for (Entry* e : live) {
             if (e->role == Role::Body && !e->kinematic) moving.push_back(e);
             if (e->rigidBody) bodies.push_back(e);
+            if (!e->object3d) continue;
+            if (e->role != Role::Solid) dynamics.awake.push_back(e->object3d.get());
+            if (e->role == Role::Body && e->kinematic)
+                if (auto* body = btRigidBody::upcast(e->object3d.get()))
+                    dynamics.kinematic.push_back(body);
         }
+        std::sort(dynamics.awake.begin(), dynamics.awake.end(),
+                  [](const btCollisionObject* a, const btCollisionObject* b) {
+                      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+                  });
+        // Nothing else is in Bullet's world: what the passes skip is a static solid.
+        btAssert(dynamics.getNumCollisionObjects() == int(live.size()));
         std::sort(byObject.begin(), byObject.end());
         std::sort(byObjectSerial.begin(), byObjectSerial.end());
         moved.reserve(live.size());
@@ -554,7 +536,7 @@ bool PhysicsSimulation::raycast(Vec3 from, Vec3 direction, float maxDistance, Ga
     btVector3 a = toBt(from);
     btVector3 dir = toBt(direction).normalized();
     btVector3 b = a + dir * maxDistance;
-    RayCandidates candidates(a, b, impl_->rayFound);
+    boxray::RayCandidates candidates(a, b, impl_->rayFound);
     impl_->dynamics.getBroadphase()->rayTest(a, b, candidates);
     const Entry* nearest = nullptr;
     btScalar best = maxDistance;
@@ -565,8 +547,8 @@ bool PhysicsSimulation::raycast(Vec3 from, Vec3 direction, float maxDistance, Ga
         if (!e || e->role == Role::Volume || e->object == ignore.serial() || !e->shape) continue;
         btScalar distance;
         btVector3 normal;
-        if (!rayBox(object->getWorldTransform(), e->shape->getHalfExtentsWithMargin(), a, dir, best,
-                    distance, normal))
+        if (!boxray::rayBox(object->getWorldTransform(), e->shape->getHalfExtentsWithMargin(), a,
+                            dir, best, distance, normal))
             continue;
         if (nearest && distance >= best) continue;
         nearest = e;
