@@ -81,7 +81,7 @@ void Gamecontroller::update() {
 }
 
 void Gamecontroller::DisplayTime(float timetodisplay) {
-    timerTxT->text = countdownText(timetodisplay, minutes, seconds);
+    countdown_.show(timerTxT->text, timetodisplay, minutes, seconds);
 }
 
 bool Gamecontroller::claimEnd(End by) {

@@ -137,6 +137,7 @@ private:
     float minutes = 0;
     float seconds = 0;
     float time = 0;
+    CountdownText countdown_;
     bool completed = false;
     bool failed = false;
 };

@@ -79,9 +79,26 @@ std::string formatTimer(float minutes, float seconds) {
     return text;
 }
 
-std::string countdownText(float left, float& minutes, float& seconds) {
+namespace {
+void countdownParts(float left, float& minutes, float& seconds) {
     float shown = left <= 0 ? 0 : left + 1;
     minutes = std::floor(shown / 60);
     seconds = std::floor(std::fmod(shown, 60.0f));
+}
+}  // namespace
+
+std::string countdownText(float left, float& minutes, float& seconds) {
+    countdownParts(left, minutes, seconds);
     return formatTimer(minutes, seconds);
+}
+
+void CountdownText::show(std::string& text, float left, float& minutes, float& seconds) {
+    countdownParts(left, minutes, seconds);
+    // NaN never equals itself, so a NaN countdown is formatted afresh each time.
+    if (text_.empty() || minutes != minutes_ || seconds != seconds_) {
+        minutes_ = minutes;
+        seconds_ = seconds;
+        text_ = formatTimer(minutes, seconds);
+    }
+    if (text != text_) text = text_;
 }

@@ -110,3 +110,17 @@ std::string formatTimer(float minutes, float seconds);
 /// The countdown label for `left` seconds: the display rounds up (59.3 s left reads 01: 00)
 /// and shows 0 and below as 00: 00. Stores the whole minutes and seconds shown.
 std::string countdownText(float left, float& minutes, float& seconds);
+
+/// A countdown label's text, formatted only when the whole minutes or seconds it shows
+/// change (once a second) rather than every frame.
+class CountdownText {
+public:
+    /// Writes into `text` what countdownText gives for `left` (only when `text` differs);
+    /// stores the whole minutes and seconds shown.
+    void show(std::string& text, float left, float& minutes, float& seconds);
+
+private:
+    float minutes_ = -1;
+    float seconds_ = -1;
+    std::string text_;
+};

@@ -48,7 +48,7 @@ void StuntController::update() {
 }
 
 void StuntController::DisplayTime(float timetodisplay) {
-    timerTxT->text = countdownText(timetodisplay, minutes, seconds);
+    countdown_.show(timerTxT->text, timetodisplay, minutes, seconds);
 }
 
 void StuntController::next() {

@@ -83,6 +83,7 @@ private:
     float minutes = 0;
     float seconds = 0;
     float time = 0;
+    CountdownText countdown_;
     /// A `StuntEnd` (scripts read it as `ending`); every stunt end may repeat.
     LevelEnd end;
 };

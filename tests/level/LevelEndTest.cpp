@@ -50,4 +50,23 @@ TEST(CountdownText, RoundsUpToWholeSecondsAndStopsAtZero) {
     }
 }
 
+TEST(CountdownText, KeptSaysWhatTheCountdownSaysAndPutsBackAnOverwrittenLabel) {
+    CountdownText kept;
+    std::string label;
+    // A second and a half of frames across two whole seconds, then to zero and below.
+    for (float left = 61.5f; left > -1; left -= 0.02f) {
+        float m0 = -1, s0 = -1, m1 = -1, s1 = -1;
+        std::string expected = countdownText(left, m0, s0);
+        kept.show(label, left, m1, s1);
+        ASSERT_EQ(label, expected) << left;
+        EXPECT_EQ(m1, m0) << left;
+        EXPECT_EQ(s1, s0) << left;
+    }
+    // Whatever else wrote the label, the next frame shows the countdown again.
+    label = "overwritten";
+    float m = 0, s = 0;
+    kept.show(label, -1, m, s);
+    EXPECT_EQ(label, "00: 00");
+}
+
 }  // namespace
