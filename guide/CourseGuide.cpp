@@ -1,7 +1,9 @@
 #include "guide/CourseGuide.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -94,7 +96,7 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
         return best;
     };
     Vec3 bikeAt;
-    size_t bikeLink = nearest(from, bikeAt);
+    size_t bikeLink = bikeStreet(c, *links, from, bikeAt);
     // The goal stands still for long stretches: where it joins the graph is kept.
     bool sameGoal =
         routes_.course == &c && routes_.haveGoal == haveGoal && (!haveGoal || routes_.goal == goal);
@@ -135,6 +137,53 @@ void CourseGuide::way(const GuideCourse& c, Vec3 from, bool& stop) {
     }
     for (int node : (first <= second ? routes_.viaFirst : routes_.viaSecond).nodes)
         path_.push_back(pointOf(node));
+}
+
+size_t CourseGuide::bikeStreet(const GuideCourse& c, const std::vector<std::pair<int, int>>& links,
+                               Vec3 from, Vec3& at) {
+    if (street_.course != &c || street_.links != &links || street_.boxes.size() != links.size()) {
+        street_.course = &c;
+        street_.links = &links;
+        street_.known = false;
+        street_.boxes.clear();
+        for (const auto& [i, j] : links) {
+            Vec3 a = c.points[size_t(i)], b = c.points[size_t(j)];
+            street_.boxes.push_back(
+                {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z), std::max(a.z, b.z)});
+        }
+    }
+    // A bike standing still is on the street it was on.
+    if (street_.known && from == street_.from) {
+        at = street_.at;
+        return street_.link;
+    }
+    // No street lies nearer than the one the bike was on is now: only streets whose bounds
+    // come within that distance (and a margin for rounding) can be the nearest, and they are
+    // tried in order, so the answer is the one a look at every street gives.
+    float reach = std::numeric_limits<float>::infinity();
+    if (street_.known) {
+        const auto& [i, j] = links[street_.link];
+        float d;
+        project(from, c.points[size_t(i)], c.points[size_t(j)], d);
+        reach = d + 0.05f + d * 1e-4f;
+    }
+    size_t best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (size_t k = 0; k < links.size(); ++k) {
+        const StreetBounds& box = street_.boxes[k];
+        float dx = std::max({box.minX - from.x, 0.0f, from.x - box.maxX});
+        float dz = std::max({box.minZ - from.z, 0.0f, from.z - box.maxZ});
+        if (dx * dx + dz * dz > reach * reach) continue;
+        float d;
+        Vec3 q =
+            project(from, c.points[size_t(links[k].first)], c.points[size_t(links[k].second)], d);
+        if (d < bestDistance) bestDistance = d, best = k, at = q;
+    }
+    street_.known = true;
+    street_.from = from;
+    street_.at = at;
+    street_.link = best;
+    return best;
 }
 
 void CourseGuide::search(const GuideCourse& c, const std::vector<std::pair<int, int>>& links,
@@ -274,25 +323,33 @@ void CourseGuide::update() {
     if (auto* body = bike.get<engine::RigidBody>().get(); body && !body->isKinematic)
         speed = std::abs(engine::dot(body->velocity, forward));
 
-    // The labels are written only when what they say changes.
-    char text[48];
+    // The labels are formatted only when the numbers they show change, and written only
+    // when what they say differs.
     auto show = [](TextLabel* label, const char* words) {
         if (label && label->text != words) label->text = words;
     };
     // The way left to the place the rider is sent to, falling steadily as it rides there.
-    std::snprintf(text, sizeof text, "%d m", int(std::lround(remaining)));
-    show(distance.get(), text);
+    long metresLeft = std::lround(remaining);
+    if (distanceShown_.changed(metresLeft, 0))
+        std::snprintf(distanceShown_.text, sizeof distanceShown_.text, "%ld m", metresLeft);
+    show(distance.get(), distanceShown_.text);
     // A turn is read to the metre as it nears, to ten metres further out.
+    long metres = 0;
     if (turn != 0) {
-        int metres = int(std::lround(toBend));
-        if (metres >= 100) metres = 10 * int(std::lround(toBend / 10));
-        std::snprintf(text, sizeof text, "%s in %d m", turn < 0 ? "Left" : "Right", metres);
-    } else
-        std::snprintf(text, sizeof text, "%s",
-                      away   ? "Turn back"
-                      : stop ? "Stop in the light"
-                             : "");
-    show(prompt.get(), text);
+        metres = std::lround(toBend);
+        if (metres >= 100) metres = 10 * std::lround(toBend / 10);
+    }
+    if (promptShown_.changed(turn, turn != 0 ? metres : away ? 2 : long(stop))) {
+        if (turn != 0)
+            std::snprintf(promptShown_.text, sizeof promptShown_.text, "%s in %ld m",
+                          turn < 0 ? "Left" : "Right", metres);
+        else
+            std::snprintf(promptShown_.text, sizeof promptShown_.text, "%s",
+                          away   ? "Turn back"
+                          : stop ? "Stop in the light"
+                                 : "");
+    }
+    show(prompt.get(), promptShown_.text);
     // Too fast for a sharp turn ahead, even braking hard from here.
     bool sharp = turn != 0 && bendCosine < std::cos(engine::radians(kSharpTurn));
     bool tooFast =
@@ -304,11 +361,14 @@ void CourseGuide::update() {
         bool flying = ridden && ridden->enabled && !ridden->grounded && !ridden->crashed;
         air_ = flying ? air_ + deltaTime() : 0;
         air->enabled = flying;
-        std::snprintf(text, sizeof text, "AIR %.2f s", double(air_));
-        show(air, flying ? text : "");
+        if (flying && airShown_.changed(long(std::bit_cast<uint32_t>(air_)), 0))
+            std::snprintf(airShown_.text, sizeof airShown_.text, "AIR %.2f s", double(air_));
+        show(air, flying ? airShown_.text : "");
     }
-    std::snprintf(text, sizeof text, "%d km/h", int(std::lround(speed * 3.6f)));
-    show(speedometer.get(), text);
+    long kmh = std::lround(speed * 3.6f);
+    if (speedShown_.changed(kmh, 0))
+        std::snprintf(speedShown_.text, sizeof speedShown_.text, "%ld km/h", kmh);
+    show(speedometer.get(), speedShown_.text);
 }
 
 void CourseGuide::reflect(engine::Reflector& r) {

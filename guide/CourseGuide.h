@@ -110,6 +110,24 @@ private:
         Route viaFirst, viaSecond;
     };
     Routes routes_;
+    /// The street the bike is on: the one nearest to it, the first of them on a tie.
+    size_t bikeStreet(const GuideCourse& c, const std::vector<std::pair<int, int>>& links,
+                      engine::Vec3 from, engine::Vec3& at);
+    /// A street's bounds in the ground plane.
+    struct StreetBounds {
+        float minX, maxX, minZ, maxZ;
+    };
+    /// The streets' bounds, and the street the bike was last found on and where.
+    struct Street {
+        const GuideCourse* course = nullptr;
+        const std::vector<std::pair<int, int>>* links = nullptr;
+        std::vector<StreetBounds> boxes;
+        bool known = false;
+        engine::Vec3 from;
+        engine::Vec3 at;
+        size_t link = 0;
+    };
+    Street street_;
     const GuideCourse* lineCourse_ = nullptr;
     const GuideTarget* target_ = nullptr;  // the place the rider is sent to, if any
     /// The lap's segment the bike was last on; kept so a lap never jumps across the track.
@@ -123,4 +141,16 @@ private:
     std::vector<int> previous_;
     std::vector<char> done_;
     const GuideCourse* lastCourse_ = nullptr;
+    /// A label's text, formatted again only when the numbers it shows change.
+    struct Shown {
+        bool made = false;
+        long first = 0, second = 0;
+        char text[48] = "";
+        bool changed(long a, long b) {
+            if (made && a == first && b == second) return false;
+            made = true, first = a, second = b;
+            return true;
+        }
+    };
+    Shown distanceShown_, promptShown_, airShown_, speedShown_;
 };

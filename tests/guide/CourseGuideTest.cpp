@@ -196,4 +196,43 @@ TEST(CourseGuide, OnAStreetGraphTheWayIsTheShortestFromWhereverTheBikeAndTheGoal
     }
 }
 
+TEST(CourseGuide, TheStreetKeptFromFrameToFrameIsTheOneALookAtEveryStreetFinds) {
+    // A grid of streets 100 m apart, as a town's.
+    std::vector<Vec3> crossings;
+    std::vector<std::pair<int, int>> streets;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            crossings.push_back({100.0f * float(i), 0, 100.0f * float(j)});
+            if (i > 0) streets.emplace_back((i - 1) * 5 + j, i * 5 + j);
+            if (j > 0) streets.emplace_back(i * 5 + j - 1, i * 5 + j);
+        }
+    }
+    auto grid = [&](Road& r) {
+        r.guide->courses.clear();
+        r.stopAt.setPosition({400, 0, 250});
+        r.guide->courses.push_back({r.level, crossings, streets, false, {{r.stopAt, true, {}}}});
+    };
+    Road kept;
+    grid(kept);
+    // A wandering ride: along streets, through crossings (where streets tie), across blocks,
+    // standing still, and a jump across town.
+    std::vector<Vec3> ride;
+    for (int k = 0; k <= 60; ++k) ride.push_back({100, 0, 5.0f * float(k)});
+    for (int k = 0; k < 3; ++k) ride.push_back(ride.back());
+    for (int k = 0; k <= 40; ++k) ride.push_back({100 + 7.3f * float(k), 0, 300 - 4.1f * float(k)});
+    ride.push_back({12, 0, 388});
+    ride.push_back({200, 0, 200});
+    ride.push_back({250, 0, 150});
+    for (size_t k = 0; k < ride.size(); ++k) {
+        kept.at(ride[k], 30);
+        Road fresh;
+        grid(fresh);
+        fresh.at(ride[k], 30);
+        ASSERT_EQ(kept.guide->remaining, fresh.guide->remaining) << "point " << k;
+        EXPECT_EQ(kept.guide->bearing, fresh.guide->bearing) << "point " << k;
+        EXPECT_EQ(kept.guide->toBend, fresh.guide->toBend) << "point " << k;
+        EXPECT_EQ(kept.guide->turn, fresh.guide->turn) << "point " << k;
+    }
+}
+
 }  // namespace
