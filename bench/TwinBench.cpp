@@ -7,7 +7,8 @@
 // rounds) and the two ratios: the physics part (on minus off) and the whole frame, each over
 // the twin's step.
 //
-//   pillion_twin [--rounds N] [--frames N] [--scene NAME]
+//   pillion_twin [--rounds N] [--frames N] [--scene NAME] [--only off|on|twin]
+// (--only runs one kind alone, for a profiler.)
 #include <btBulletDynamicsCommon.h>
 
 #include <time.h>
@@ -178,8 +179,7 @@ struct Twin {
                 body->setCollisionFlags(body->getCollisionFlags() |
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
                 world.addRigidBody(body.get(), btBroadphaseProxy::KinematicFilter,
-                                   btBroadphaseProxy::AllFilter ^
-                                       btBroadphaseProxy::StaticFilter ^
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
                                        btBroadphaseProxy::KinematicFilter);
                 kinematic.push_back(body.get());
             } else {
@@ -193,8 +193,15 @@ struct Twin {
                     wheels = bike->ridden().wheels;
                     sag = std::max(0.02f, bike->ridden().sag);
                 }
+                // The body's settings as the engine hands them to Bullet.
                 chassis->setAngularFactor(btVector3(0, 1, 0));
-                chassis->setFriction(0.3f);
+                chassis->setFriction(rb->friction);
+                chassis->setDamping(rb->drag, rb->angularDrag);
+                if (rb->continuousCollision) {
+                    float smallest = std::min(c->size.x, std::min(c->size.y, c->size.z));
+                    chassis->setCcdMotionThreshold(smallest * 0.25f);
+                    chassis->setCcdSweptSphereRadius(smallest * 0.45f);
+                }
                 chassis->setLinearVelocity(bt(rb->velocity));
             }
             objects.push_back(std::move(body));
@@ -248,9 +255,9 @@ struct Twin {
                 grounded = true;
                 float stiffness = share * 9.81f / sag;
                 btVector3 v = chassis->getVelocityInLocalPoint(mount - t.getOrigin());
-                float force = std::max(0.0f, stiffness * float(w.travel + w.radius - d) -
-                                                 2 * 0.45f * std::sqrt(stiffness * share) *
-                                                     float(v.dot(up)));
+                float force =
+                    std::max(0.0f, stiffness * float(w.travel + w.radius - d) -
+                                       2 * 0.45f * std::sqrt(stiffness * share) * float(v.dot(up)));
                 chassis->applyForce(up * force, mount - t.getOrigin());
             }
             if (grounded) {
@@ -321,6 +328,7 @@ int main(int argc, char** argv) {
     int rounds = 7, frames = 1000;
     const int warm = 100;
     std::vector<std::string> scenes = {"GamePlay", "StuntMode", "RaceMode"};
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) {
@@ -329,31 +337,37 @@ int main(int argc, char** argv) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--scene" && i + 1 < argc) {
             scenes = {argv[++i]};
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: pillion_twin [--rounds N] [--frames N] [--scene NAME]\n");
+            std::fprintf(stderr,
+                         "usage: pillion_twin [--rounds N] [--frames N] [--scene NAME] "
+                         "[--only off|on|twin]\n");
             return 2;
         }
     }
     std::printf("CPU %s; load average %s at the start\n", cpuModel().c_str(),
                 loadAverage().c_str());
-    std::printf("frames %d to %d of a fresh launch, ridden by random holds; CPU time a frame, "
-                "median of %d rounds\n",
-                warm, warm + frames, rounds);
+    std::printf(
+        "frames %d to %d of a fresh launch, ridden by random holds; CPU time a frame, "
+        "median of %d rounds\n",
+        warm, warm + frames, rounds);
     std::printf("%-10s %9s %9s %9s %9s %11s %11s  %s\n", "scene", "off us", "on us", "twin us",
                 "physics", "physics/tw", "frame/tw", "twin's world");
     for (const std::string& name : scenes) {
         std::vector<double> off, on, twin;
         TwinCount count;
         for (int r = 0; r < rounds; ++r) {
-            off.push_back(sceneFrame(name, false, warm, frames));
-            on.push_back(sceneFrame(name, true, warm, frames));
-            twin.push_back(twinStep(name, warm, frames, count));
+            if (only.empty() || only == "off") off.push_back(sceneFrame(name, false, warm, frames));
+            if (only.empty() || only == "on") on.push_back(sceneFrame(name, true, warm, frames));
+            if (only.empty() || only == "twin") twin.push_back(twinStep(name, warm, frames, count));
         }
         double a = median(off) * 1e6, b = median(on) * 1e6, c = median(twin) * 1e6;
-        std::printf("%-10s %9.2f %9.2f %9.2f %9.2f %10.2fx %10.2fx  %zu solids, %zu volumes, "
-                    "%zu bodies, %zu wheels\n",
-                    name.c_str(), a, b, c, b - a, (b - a) / c, b / c, count.solids,
-                    count.volumes, count.bodies, count.wheels);
+        std::printf(
+            "%-10s %9.2f %9.2f %9.2f %9.2f %10.2fx %10.2fx  %zu solids, %zu volumes, "
+            "%zu bodies, %zu wheels\n",
+            name.c_str(), a, b, c, b - a, (b - a) / c, b / c, count.solids, count.volumes,
+            count.bodies, count.wheels);
     }
     std::printf("load average %s at the end\n", loadAverage().c_str());
     return 0;
