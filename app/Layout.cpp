@@ -110,10 +110,10 @@ LayoutState snapshot(Session& s, const std::string& scene, const ui::Screen& scr
         state.lines.push_back(
             {ui::pathOf(e.object), ui::toString(e.kind), e.rect, e.touch, e.blocked, e.fits, text});
     }
-    if (s.network().viewVisible(engine::AdFormat::Banner))
-        state.lines.push_back({"banner", "ad", screen.banner(), false, false, true});
-    if (s.network().viewVisible(engine::AdFormat::Mrec))
-        state.lines.push_back({"mrec", "ad", screen.mrec(), false, false, true});
+    const auto shown = [&](engine::AdFormat f) { return s.network().viewVisible(f); };
+    for (const ui::AdPlacement& ad : ui::adPlacements(screen, shown))
+        if (ad.visible)
+            state.lines.push_back({engine::toString(ad.format), "ad", ad.box, false, false, true});
     if (layout.covered())
         state.lines.push_back({"cover",
                                "cover",

@@ -139,8 +139,7 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
                 network.close(f);
             }
     };
-    overlay.bannerVisible = [&] { return network.viewVisible(AdFormat::Banner); };
-    overlay.mrecVisible = [&] { return network.viewVisible(AdFormat::Mrec); };
+    overlay.viewVisible = [&](AdFormat f) { return network.viewVisible(f); };
 
     // The end panels' REPLAY plays the ride just made in the window, in a world of its own.
     ScreenReplays replays;
@@ -217,8 +216,7 @@ int watchInWindow(const RideFile& ride, const WindowWatch& options, std::ostream
     client::AdOverlay overlay;  // the ride's own ads close by themselves
     overlay.showing = [] { return std::string(); };
     overlay.close = [] {};
-    overlay.bannerVisible = [] { return false; };
-    overlay.mrecVisible = [] { return false; };
+    overlay.viewVisible = [](AdFormat) { return false; };
     client::ClientOptions window;
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;

@@ -454,8 +454,7 @@ bool App::iterate() {
     const ui::Screen screen =
         ui::Screen::ofWindow(w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f);
     a.ui.draw(seen, screen, seconds);
-    a.ui.drawAds(screen, ads_.bannerVisible && ads_.bannerVisible(),
-                 ads_.mrecVisible && ads_.mrecVisible(), ads_.showing());
+    a.ui.drawAds(screen, ui::adPlacements(screen, ads_.viewVisible), ads_.showing());
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
         if (!options_.screenshot.empty() && !writePpm(options_.screenshot, w, h))
             failure_ = "cannot write the screenshot " + options_.screenshot;

@@ -40,9 +40,8 @@ struct AdOverlay {
     std::function<std::string()> showing;
     /// The player closes it.
     std::function<void()> close;
-    /// Whether the banner / medium rectangle is on screen.
-    std::function<bool()> bannerVisible;
-    std::function<bool()> mrecVisible;
+    /// Whether an ad view (a banner, a medium rectangle) is on screen.
+    std::function<bool(engine::AdFormat)> viewVisible;
 };
 
 /// True when a window can be opened here (a display, or SDL's offscreen driver).

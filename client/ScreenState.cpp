@@ -37,9 +37,11 @@ std::string describeScreen(engine::World& world, const std::vector<UiHit>& hits,
         << ",\"time\":" << world.scaledTime() << ",\"timeScale\":" << world.timeScale()
         << ",\"width\":" << width << ",\"height\":" << height << ",\"ad\":";
     quoted(out, ads.showing ? ads.showing() : std::string());
-    out << ",\"banner\":" << (ads.bannerVisible && ads.bannerVisible() ? "true" : "false")
-        << ",\"mrec\":" << (ads.mrecVisible && ads.mrecVisible() ? "true" : "false")
-        << ",\"tiltSteering\":" << (world.tiltSteering() ? "true" : "false")
+    for (const engine::AdFormatRow& row : engine::kAdFormats)
+        if (row.view)
+            out << ",\"" << row.name
+                << "\":" << (ads.viewVisible && ads.viewVisible(row.format) ? "true" : "false");
+    out << ",\"tiltSteering\":" << (world.tiltSteering() ? "true" : "false")
         << ",\"vibration\":" << (world.vibrationOn() ? "true" : "false");
     out << ",\"player\":";
     bool found = false;

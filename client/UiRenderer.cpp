@@ -441,7 +441,7 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
     r.flush(float(screen.width), H);
 }
 
-void UiRenderer::drawAds(const ui::Screen& screen, bool banner, bool mrec,
+void UiRenderer::drawAds(const ui::Screen& screen, const std::vector<ui::AdPlacement>& views,
                          const std::string& fullScreen) {
     Impl& r = *impl_;
     const Rgba card{0.98f, 0.98f, 0.96f, 1}, ink{0.12f, 0.12f, 0.15f, 1},
@@ -465,10 +465,14 @@ void UiRenderer::drawAds(const ui::Screen& screen, bool banner, bool mrec,
             r.caption("INSTALL", cta, 15 * d, {1, 1, 1, 1});
         }
     };
-    if (banner) view(screen.banner(), "Pillion test banner 320x50", nullptr);
-    if (mrec)
-        view(screen.mrec(), "Medium rectangle 300x250",
-             "A simulated ad network shows this placeholder in place of a real ad.");
+    for (const ui::AdPlacement& ad : views) {
+        if (!ad.visible) continue;
+        const engine::AdFormatRow& row = engine::rowOf(ad.format);
+        char title[96];
+        std::snprintf(title, sizeof title, "%s %gx%g", row.title ? row.title : row.name,
+                      double(row.width), double(row.height));
+        view(ad.box, title, row.line);
+    }
 
     if (fullScreen != r.lastFullScreen) {
         r.lastFullScreen = fullScreen;

@@ -33,7 +33,8 @@ public:
     /// The test ads above everything: the banner and medium rectangle at their placements,
     /// a full-screen ad ("interstitial", "rewarded", "appopen") when one is showing; on a
     /// screen below the floor, the cover that says so over them all.
-    void drawAds(const ui::Screen& screen, bool banner, bool mrec, const std::string& fullScreen);
+    void drawAds(const ui::Screen& screen, const std::vector<ui::AdPlacement>& views,
+                 const std::string& fullScreen);
     /// What takes touches, as drawn, bottom first (pixels, origin bottom left): controls not
     /// blocked by an open panel, and the open panel itself.
     const std::vector<UiHit>& hits() const { return hits_; }

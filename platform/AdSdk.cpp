@@ -5,27 +5,14 @@
 
 namespace engine {
 
-namespace {
-
-constexpr std::array<AdFormat, 5> kAllFormats{AdFormat::Interstitial, AdFormat::Rewarded,
-                                              AdFormat::AppOpen, AdFormat::Banner, AdFormat::Mrec};
-
-}  // namespace
+const AdFormatRow& rowOf(AdFormat format) {
+    // A value no row has (an out-of-range cast) reads as a row of no format at all.
+    static constexpr AdFormatRow unknown{AdFormat::Interstitial, "unknown"};
+    return size_t(format) < kAdFormatCount ? kAdFormats[size_t(format)] : unknown;
+}
 
 const char* toString(AdFormat format) {
-    switch (format) {
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::Rewarded:
-            return "rewarded";
-        case AdFormat::AppOpen:
-            return "appopen";
-        case AdFormat::Banner:
-            return "banner";
-        case AdFormat::Mrec:
-            return "mrec";
-    }
-    return "unknown";
+    return rowOf(format).name;
 }
 
 const char* toString(AdEvent event) {
@@ -65,9 +52,9 @@ const char* toString(AdViewPosition position) {
 }
 
 bool parseAdFormat(std::string_view text, AdFormat& out) {
-    for (AdFormat format : kAllFormats) {
-        if (text == toString(format)) {
-            out = format;
+    for (const AdFormatRow& row : kAdFormats) {
+        if (text == row.name) {
+            out = row.format;
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace engine {
@@ -21,7 +23,42 @@ enum class AdEvent {
 };
 enum class AdViewPosition { TopRight, BottomLeft };
 
-/// Trace spellings: "interstitial", "rewarded", "appopen", "banner", "mrec".
+/// Every ad format as data, one row a format: its trace spelling; whether it is a view that
+/// stands on screen beside the game (created, shown and hidden) rather than a full-screen ad
+/// (loaded, asked whether ready, shown); a view's standard size in dp and the corner of the
+/// safe area it stands in; and the title of the test creative the client draws for a view.
+/// The simulated network, the screen's placements, the layout check, the clients and the
+/// scenario runner read this list: a new format is a row here plus the calls that show it.
+struct AdFormatRow {
+    AdFormat format;
+    const char* name;
+    bool view = false;
+    float width = 0, height = 0;  ///< a view's size in dp
+    AdViewPosition corner = AdViewPosition::TopRight;
+    const char* title = nullptr;  ///< a view's test creative: its title, and a line under it
+    const char* line = nullptr;
+};
+inline constexpr AdFormatRow kAdFormats[] = {
+    {AdFormat::Interstitial, "interstitial"},
+    {AdFormat::Rewarded, "rewarded"},
+    {AdFormat::AppOpen, "appopen"},
+    {AdFormat::Banner, "banner", true, 320, 50, AdViewPosition::TopRight, "Pillion test banner"},
+    {AdFormat::Mrec, "mrec", true, 300, 250, AdViewPosition::BottomLeft, "Medium rectangle",
+     "A simulated ad network shows this placeholder in place of a real ad."},
+};
+inline constexpr size_t kAdFormatCount = std::size(kAdFormats);
+static_assert(
+    [] {
+        for (size_t i = 0; i < kAdFormatCount; ++i)
+            if (size_t(kAdFormats[i].format) != i) return false;
+        return true;
+    }(),
+    "one row a format, in the order AdFormat lists them");
+/// The row of a format.
+const AdFormatRow& rowOf(AdFormat format);
+
+/// Trace spellings, from the format's row: "interstitial", "rewarded", "appopen", "banner",
+/// "mrec".
 const char* toString(AdFormat format);
 /// Trace spellings: "loaded", "loadfailed", "displayed", "clicked", "hidden", "displayfailed",
 /// "reward", "revenuepaid", "expanded", "collapsed".

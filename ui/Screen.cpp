@@ -81,10 +81,28 @@ float Screen::unit() const {
     return density * std::clamp(grow, 1.0f, kMaxGrowth);
 }
 
-Box Screen::banner() const {
+Box Screen::placement(engine::AdFormat format) const {
+    const engine::AdFormatRow& row = engine::rowOf(format);
+    if (!row.view) return {};
     Box safe = safeArea();
-    float w = 320 * density, h = 50 * density;
-    return {safe.right() - w, safe.y, w, h};
+    float w = row.width * density, h = row.height * density;
+    switch (row.corner) {
+        case engine::AdViewPosition::TopRight:
+            return {safe.right() - w, safe.y, w, h};
+        case engine::AdViewPosition::BottomLeft:
+            return {safe.x, safe.bottom() - h, w, h};
+    }
+    return {};
+}
+
+std::vector<AdPlacement> adPlacements(const Screen& screen,
+                                      const std::function<bool(engine::AdFormat)>& visible) {
+    std::vector<AdPlacement> out;
+    for (const engine::AdFormatRow& row : engine::kAdFormats)
+        if (row.view)
+            out.push_back(
+                {row.format, screen.placement(row.format), visible && visible(row.format)});
+    return out;
 }
 
 bool Screen::belowFloor() const {
@@ -98,12 +116,6 @@ Box Screen::besideAds() const {
     float gap = 4 * density;
     float x = m.right() + gap, y = b.bottom() + gap;
     return {x, y, std::max(0.0f, safe.right() - x), std::max(0.0f, safe.bottom() - y)};
-}
-
-Box Screen::mrec() const {
-    Box safe = safeArea();
-    float w = 300 * density, h = 250 * density;
-    return {safe.x, safe.bottom() - h, w, h};
 }
 
 }  // namespace ui

@@ -1,7 +1,11 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/AdSdk.h"
 
 namespace ui {
 
@@ -63,15 +67,28 @@ struct Screen {
     /// Pixels per layout unit: the density, grown on screens with room to spare so menus
     /// do not shrink to a corner of a tablet or a desktop window.
     float unit() const;
-    /// The ad placements, at their standard sizes in dp (not grown with the layout): the
-    /// banner (320x50) at the top right and the medium rectangle (300x250) at the bottom
-    /// left of the safe area.
-    Box banner() const;
-    Box mrec() const;
+    /// An ad view's placement, at its format's standard size in dp (not grown with the
+    /// layout) in its corner of the safe area (engine::kAdFormats): the banner (320x50) at
+    /// the top right and the medium rectangle (300x250) at the bottom left. Empty for a
+    /// full-screen format.
+    Box placement(engine::AdFormat format) const;
+    Box banner() const { return placement(engine::AdFormat::Banner); }
+    Box mrec() const { return placement(engine::AdFormat::Mrec); }
     /// The safe area right of the medium rectangle and below the banner, less a small gap:
     /// where what must stay clear of the ads goes.
     Box besideAds() const;
 };
+
+/// An ad view as the screen holds it: its format, where it stands and whether it shows.
+struct AdPlacement {
+    engine::AdFormat format;
+    Box box;
+    bool visible = false;
+};
+/// Every view format's placement on `screen`, in the formats' order, shown as `visible` says:
+/// what the layout check, the clients' drawing and their screen state all read.
+std::vector<AdPlacement> adPlacements(const Screen& screen,
+                                      const std::function<bool(engine::AdFormat)>& visible);
 
 /// The displays the layout is checked on: a desktop window, one phone at density 1 and 3, a
 /// longer phone at 2.75, a tablet, the smallest screen (568x320 dp) and two small phones of

@@ -84,8 +84,7 @@ void expectSdk(const std::vector<std::string>& t, bool quotedLast, const Simulat
     if (t[3] == "ready") have = ads.holdsLoaded(format);
     // A full-screen ad is visible while it is on screen, between show and close.
     else if (t[3] == "visible")
-        have = format == AdFormat::Banner || format == AdFormat::Mrec ? ads.viewVisible(format)
-                                                                      : ads.showing(format);
+        have = rowOf(format).view ? ads.viewVisible(format) : ads.showing(format);
     else
         return void(p.fail("expect sdk: ready or visible"));
     if (have != b) unmet(p, t, quotedLast, fmtBool(have));

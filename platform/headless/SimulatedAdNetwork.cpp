@@ -18,12 +18,11 @@ int index(AdFormat format) {
 }
 
 bool isFullScreen(AdFormat format) {
-    return format == AdFormat::Interstitial || format == AdFormat::Rewarded ||
-           format == AdFormat::AppOpen;
+    return !rowOf(format).view;
 }
 
 bool isView(AdFormat format) {
-    return format == AdFormat::Banner || format == AdFormat::Mrec;
+    return rowOf(format).view;
 }
 
 std::string callLine(const char* kind, AdFormat format, const std::string& adUnitId) {

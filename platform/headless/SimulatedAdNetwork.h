@@ -13,13 +13,22 @@
 
 namespace engine {
 
+/// `value` for every format.
+constexpr std::array<bool, kAdFormatCount> everyFormat(bool value) {
+    std::array<bool, kAdFormatCount> a{};
+    a.fill(value);
+    return a;
+}
+
 /// What a script (or a test) can set about the simulated network. It lives with the
 /// runner, not with the network, so it carries on across relaunches.
 struct SimulatedAdSettings {
     double latencySeconds = 1.0;
-    std::array<bool, 5> fill{true, true, true, true, true};  // by AdFormat
-    std::array<int, 5> failNext{0, 0, 0, 0, 0};              // next N loads fail
-    std::array<int, 5> displayFailNext{0, 0, 0, 0, 0};       // next show fails to display
+    // By AdFormat.
+    std::array<bool, kAdFormatCount> fill = everyFormat(true);
+    std::array<int, kAdFormatCount> failNext{};         // next N loads fail
+    std::array<int, kAdFormatCount> displayFailNext{};  // next show fails to display
+
     bool autoClose = true;
     bool autoInitialise = true;
     /// Frequency capping, as an ad account sets it: interstitial and app-open shows are held
