@@ -113,7 +113,7 @@ void Rider::hold(Hands& hands, const Screen& screen, const char* axis, float sig
 
 /// Seconds of riding before an announced turn at which a rider reading the arrow coarsely
 /// turns in, at the speed it rides at.
-constexpr float kTurnLead = 1.2f;
+constexpr float kTurnLead = 1.3f;
 /// Seconds a glancing rider waits after a nudge or a turn before it reads the arrow again,
 /// and the shortest and longest nudge, seconds.
 constexpr float kSettle = 0.5f;
@@ -188,6 +188,8 @@ void Rider::steerByGlance(Hands& hands, const Screen& screen, float bearing, flo
     hold(hands, screen, "steer", -1, want == -1);
 }
 
+/// m/s^2 a rider warned of a sharp turn plans to brake at.
+constexpr float kWarnedBraking = 4.5f;
 /// Metres a second slower into a bend for a rider who reads the arrow only coarsely.
 constexpr float kCoarseBend = 2;
 /// Metres a second slower into a bend for each second the rider sees the screen late.
@@ -265,8 +267,12 @@ void Rider::ride(const Screen& screen, Hands& hands, float frame) {
     }
     // Read coarsely, an arrow a step off to the side is a drift; a turn is one further round.
     if (std::abs(screen.bearing) > (coarse_ ? 60 : 25)) target = std::min(target, bend);
-    // Warned of a turn too sharp for this speed: brake for it.
-    if (coarse_ && screen.warned) target = std::min(target, screen.speed - 2);
+    // Warned of a turn too sharp for this speed: brake for it, firmly enough to be down to
+    // the bend's speed at the turn the prompt counts down to.
+    if (coarse_ && screen.warned && screen.turnIn >= 0)
+        target = std::min(
+            target,
+            std::sqrt(bend * bend + 2 * kWarnedBraking * std::max(0.0f, screen.turnIn - 3.0f)));
     // A stunt deck has no room to turn round on: past the stop, stop where it is.
     bool behind = mode_ == Mode::Stunt && std::abs(screen.bearing) > 100;
     if (behind) target = 0;

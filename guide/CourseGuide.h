@@ -74,11 +74,12 @@ public:
     /// With the way further round than this from the heading (degrees), the prompt says
     /// "Turn back".
     static constexpr float kTurnBack = 110;
-    /// A turn sharper than this (degrees) is taken no faster than kCornerSpeed, braking at
-    /// kCornerBraking on the way in.
+    /// A turn sharper than this (degrees) is taken no faster than kCornerSpeed. The warning
+    /// shows from where the bike must brake at kCornerBraking or harder to be down to that
+    /// speed at the turn: while there is still room to brake, not once it is too late.
     static constexpr float kSharpTurn = 60;
     static constexpr float kCornerSpeed = 14;
-    static constexpr float kCornerBraking = 7;
+    static constexpr float kCornerBraking = 4.5f;
 
     void update() override;
     void reflect(engine::Reflector& r) override;

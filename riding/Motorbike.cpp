@@ -185,8 +185,11 @@ void Motorbike::ride(RigidBody& body, const Vehicle& vehicle, const Handling& h,
         c.mount = f.position + f.rotation.rotate({w.x, f.local.y, w.z});
         c.load = 0;
         c.touching = physics.raycast(c.mount, f.down, w.travel + w.radius, self, c.hit);
-        // A wall's face beside the wheel is no road to stand on.
+        // A wall's face beside the wheel is no road to stand on, nor is another bike (a
+        // rival's back, met from behind, is a knock, never a ramp to climb).
         if (c.touching && c.hit.normal.y < kFloor) c.touching = false;
+        if (c.touching && c.hit.object.exists() && c.hit.object.get<RigidBody>().get())
+            c.touching = false;
         grounded = grounded || c.touching;
     }
 
@@ -431,15 +434,21 @@ void Motorbike::weigh(const Vehicle& vehicle, float dt) {
     if (vehicle.model.exists()) vehicle.model.setLocalRotation(Quat::fromEuler({dive, 0, 0}));
 }
 
+/// The most a knock from a rival changes the bike's rate of turn, radians a second.
+constexpr float kMostKnock = 1.0f;
+
 bool Motorbike::meetWalls(RigidBody& body, const Frame& f) {
     Vec3 flatVelocity{lastVelocity_.x, 0, lastVelocity_.z};
     float flatSpeed = flatVelocity.length();
     Vec3 push;  // the walls' faces, summed
-    bool wall = false;
+    bool wall = false, knock = false;
     for (const engine::BodyContact& t : touches_) {
         if (t.normal.y >= kFloor) continue;  // ground under the chassis
         // A rival's bike or a thrown rider is a knock, not a wall.
-        if (t.other.exists() && t.other.get<RigidBody>().get()) continue;
+        if (t.other.exists() && t.other.get<RigidBody>().get()) {
+            knock = true;
+            continue;
+        }
         Vec3 n = normalized({t.normal.x, 0, t.normal.z}, {});
         if (n.length() < 0.5f) continue;
         wall = true;
@@ -448,7 +457,7 @@ bool Motorbike::meetWalls(RigidBody& body, const Frame& f) {
         if (into > kHardHit && into > 0.5f * flatSpeed) return true;
         push += n;
     }
-    if (!wall) return false;
+    if (!wall && !knock) return false;
     // No wall lifts the bike, pitches it or rolls it: the contact only takes away the
     // motion into it.
     float rise = std::max(lastVelocity_.y, 0.0f);
@@ -456,6 +465,17 @@ bool Motorbike::meetWalls(RigidBody& body, const Frame& f) {
     Vec3 w = body.angularVelocity;
     w += f.right * (dot(lastAngular_, f.right) - dot(w, f.right));
     w += f.forward * (dot(lastAngular_, f.forward) - dot(w, f.forward));
+    // Nor does a knock from a rival spin it round: riding into one's back, the bike is held
+    // to its pace and turned aside a little, no more.
+    if (knock) {
+        float before = dot(lastAngular_, f.level), now = dot(w, f.level);
+        float kick = std::clamp(now - before, -kMostKnock, kMostKnock);
+        w += f.level * (before + kick - now);
+    }
+    if (!wall) {
+        body.angularVelocity = w;
+        return false;
+    }
     // A glancing contact turns the bike along the wall, so it slides on rather than sticks.
     Vec3 n = normalized(push, {});
     Vec3 nose = normalized({f.forward.x, 0, f.forward.z}, {0, 0, 1});

@@ -125,13 +125,16 @@ TEST(CourseGuide, FacingAwayFromTheWayThePromptSaysTurnBackNotTheTurnAhead) {
     }
 }
 
-TEST(CourseGuide, TheHudWarnsOfASharpTurnTooFastToTake) {
+TEST(CourseGuide, TheHudWarnsOfASharpTurnWhileThereIsRoomToBrakeForIt) {
+    // The turn is taken at 14 m/s; the warning shows once braking at 4.5 m/s^2 or harder is
+    // needed to be down to that at the turn: at 25 m/s from 47 m out, at 20 m/s from 23 m.
     struct Case {
         float speed, before;  // m/s, metres before the bend
         bool warned;
     };
     for (const Case& c :
-         {Case{25, 30, true}, Case{20, 30, false}, Case{14, 5, false}, Case{30, 40, true}}) {
+         {Case{25, 30, true}, Case{25, 45, true}, Case{25, 50, false}, Case{20, 30, false},
+          Case{20, 20, true}, Case{14, 5, false}, Case{30, 40, true}}) {
         SCOPED_TRACE(c.speed);
         Road r;
         auto& body = r.bike.add<RigidBody>();

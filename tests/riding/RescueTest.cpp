@@ -147,6 +147,40 @@ TEST(Rescue, AHardHeadOnHitCrashesAGlancingOneSlidesAlongAndNoWallLaunchesTheBik
     }
 }
 
+TEST(Rescue, RidingIntoARivalsBackIsAKnockNeverASpinOrAFall) {
+    // A rival's bike (kinematic, as the race moves them) riding at 20 m/s up +z, met from
+    // behind at 29 m/s, square and off its centre line.
+    for (float offset : {0.0f, 0.4f, -0.6f}) {
+        SCOPED_TRACE(offset);
+        Course r;
+        GameObject rival = r.world.createObject("Rival");
+        rival.setPosition({0, 0, 8});
+        auto& box = rival.add<engine::Collider>();
+        box.size = {0.8f, 1.2f, 2.1f};
+        box.center = {0, 0.6f, 0};
+        rival.add<engine::RigidBody>().isKinematic = true;
+        auto& follower = rival.add<engine::SplineFollower>();
+        follower.path = {{0, 0, 8}, {0, 0, 400}};
+        follower.loop = false;
+        follower.speed = 20;
+        r.place({offset, 0, 0});
+        r.settle();
+        r.body->velocity = {0, 0, 29};
+        Ride::hold(r.accelerate);
+        float turned = 0, worstTilt = 0;
+        follower.enabled = true;
+        for (int i = 0; i < 50 * 3; ++i) {
+            r.steps(1);
+            turned = std::max(turned, std::abs(r.heading()));
+            worstTilt = std::max(worstTilt, r.tilt());
+            ASSERT_FALSE(r.motorbike->crashed) << "down after " << i / 50.0f << " s";
+        }
+        EXPECT_LT(turned, 25) << "spun by the knock";
+        EXPECT_LT(worstTilt, 30);
+        EXPECT_EQ(r.motorbike->rescues, 0);
+    }
+}
+
 TEST(Rescue, AHeldBikeStandsOnItsWheelsAtRestAndIsLetGoAtRest) {
     Course r;
     r.rideTo(30);
