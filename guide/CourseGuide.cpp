@@ -157,6 +157,21 @@ size_t CourseGuide::bikeStreet(const GuideCourse& c, const std::vector<std::pair
         at = street_.at;
         return street_.link;
     }
+    // Every other street lay at least `runnerUp` from where the streets were last looked
+    // at; moved `moved` metres from there, none can be nearer than runnerUp - moved. While
+    // the street it was on stays nearer than that (with a margin for rounding), it is still
+    // the nearest, and the only one.
+    if (street_.known) {
+        const auto& [i, j] = links[street_.link];
+        float d;
+        Vec3 q = project(from, c.points[size_t(i)], c.points[size_t(j)], d);
+        float moved = flat(from - street_.lookedFrom).length();
+        if (d + moved + 0.1f + 1e-4f * (d + moved) < street_.runnerUp) {
+            street_.from = from;
+            street_.at = at = q;
+            return street_.link;
+        }
+    }
     // No street lies nearer than the one the bike was on is now: only streets whose bounds
     // come within that distance (and a margin for rounding) can be the nearest, and they are
     // tried in order, so the answer is the one a look at every street gives.
@@ -169,20 +184,33 @@ size_t CourseGuide::bikeStreet(const GuideCourse& c, const std::vector<std::pair
     }
     size_t best = 0;
     float bestDistance = std::numeric_limits<float>::max();
+    // The nearest distance to any street but the best so far: exact for those measured, the
+    // bounds' distance (never more than the street's) for those passed over.
+    float runnerUp = std::numeric_limits<float>::infinity();
     for (size_t k = 0; k < links.size(); ++k) {
         const StreetBounds& box = street_.boxes[k];
         float dx = std::max({box.minX - from.x, 0.0f, from.x - box.maxX});
         float dz = std::max({box.minZ - from.z, 0.0f, from.z - box.maxZ});
-        if (dx * dx + dz * dz > reach * reach) continue;
+        float near2 = dx * dx + dz * dz;
+        if (near2 > reach * reach) {
+            runnerUp = std::min(runnerUp, std::sqrt(near2));
+            continue;
+        }
         float d;
         Vec3 q =
             project(from, c.points[size_t(links[k].first)], c.points[size_t(links[k].second)], d);
-        if (d < bestDistance) bestDistance = d, best = k, at = q;
+        if (d < bestDistance) {
+            if (bestDistance < runnerUp) runnerUp = bestDistance;
+            bestDistance = d, best = k, at = q;
+        } else {
+            runnerUp = std::min(runnerUp, d);
+        }
     }
     street_.known = true;
-    street_.from = from;
+    street_.from = street_.lookedFrom = from;
     street_.at = at;
     street_.link = best;
+    street_.runnerUp = runnerUp;
     return best;
 }
 

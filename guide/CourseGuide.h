@@ -127,6 +127,10 @@ private:
         engine::Vec3 from;
         engine::Vec3 at;
         size_t link = 0;
+        /// Where the streets were last looked at, and how near any street but the bike's
+        /// came to it then.
+        engine::Vec3 lookedFrom;
+        float runnerUp = 0;
     };
     Street street_;
     const GuideCourse* lineCourse_ = nullptr;
