@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsSimulation.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -48,6 +49,50 @@ struct Entry {
     uint32_t order = 0;              // its collider's place in depth-first order
 };
 
+/// Bullet's islands made from what can move. Bullet's own passes visit every object twice
+/// a step to number the dynamic bodies for the union-find and to read the islands back, and
+/// give every static one the same marks each time (no island, no solver body, a whole step
+/// left); here the static solids get those marks once, as they are filed, and the passes
+/// visit the rest in the world's order, numbering and marking them exactly as Bullet does.
+class AwakeIslands final : public btSimulationIslandManager {
+public:
+    explicit AwakeIslands(const std::vector<btCollisionObject*>& awake) : awake_(awake) {}
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : awake_) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        for (btCollisionObject* o : awake_) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+    /// The marks Bullet's passes leave on a static object.
+    static void markStatic(btCollisionObject& o) {
+        o.setIslandTag(-1);
+        o.setCompanionId(-2);
+        o.setHitFraction(1);
+    }
+
+private:
+    const std::vector<btCollisionObject*>& awake_;
+};
+
 /// Bullet's world, its per-object passes of a step kept to what can move. Bullet files every
 /// static solid asleep as it is added and never wakes one (only a forced activation could),
 /// so its passes over all objects pass them over: updating bounds visits only the active,
@@ -55,7 +100,14 @@ struct Entry {
 /// Bullet makes, and its order, as it was.
 class MirrorWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    MirrorWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        // The islands are ours; Bullet frees its island manager as it made it.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(AwakeIslands), 16)) AwakeIslands(awake);
+    }
 
     /// Every collision object but the static solids, in the world's array order, and the
     /// kinematic bodies; given afresh whenever objects are added or removed.
@@ -255,6 +307,8 @@ struct PhysicsSimulation::Impl {
                   });
         // Nothing else is in Bullet's world: what the passes skip is a static solid.
         btAssert(dynamics.getNumCollisionObjects() == int(live.size()));
+        for (Entry* e : live)
+            if (e->object3d && e->role == Role::Solid) AwakeIslands::markStatic(*e->object3d);
         std::sort(byObject.begin(), byObject.end());
         std::sort(byObjectSerial.begin(), byObjectSerial.end());
         moved.reserve(live.size());
