@@ -81,7 +81,7 @@ void AdManager::InitializeInterstitialAds() {
 
 void AdManager::InitializeBannerAds() {
     runtime().ads().createView(AdFormat::Banner, Ids->Banner_adUnitId,
-                               engine::AdViewPosition::TopRight);
+                               engine::rowOf(AdFormat::Banner).corner);
     subscribe(AdFormat::Banner, AdEvent::Loaded, &AdManager::OnBannerAdLoadedEvent);
     subscribe(AdFormat::Banner, AdEvent::LoadFailed, &AdManager::OnBannerAdLoadFailedEvent);
     subscribe(AdFormat::Banner, AdEvent::Clicked, &AdManager::OnBannerAdClickedEvent);
@@ -105,7 +105,7 @@ void AdManager::InitializeRewardedAds() {
 
 void AdManager::InitializeMRecAds() {
     runtime().ads().createView(AdFormat::Mrec, Ids->Mrec_adUnitId,
-                               engine::AdViewPosition::BottomLeft);
+                               engine::rowOf(AdFormat::Mrec).corner);
     subscribe(AdFormat::Mrec, AdEvent::Loaded, &AdManager::OnMRecAdLoadedEvent);
     subscribe(AdFormat::Mrec, AdEvent::LoadFailed, &AdManager::OnMRecAdLoadFailedEvent);
     subscribe(AdFormat::Mrec, AdEvent::Clicked, &AdManager::OnMRecAdClickedEvent);

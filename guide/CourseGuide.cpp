@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/Handles.h"
+#include "platform/NumberText.h"
 #include "riding/Motorbike.h"
 
 using engine::GameObject;
@@ -389,7 +390,7 @@ void CourseGuide::update() {
         bool flying = ridden && ridden->enabled && !ridden->grounded && !ridden->crashed;
         air_ = flying ? air_ + deltaTime() : 0;
         air->enabled = flying;
-        if (flying && airShown_.changed(long(std::bit_cast<uint32_t>(air_)), 0))
+        if (flying && airShown_.changed(long(engine::floatBits(air_)), 0))
             std::snprintf(airShown_.text, sizeof airShown_.text, "AIR %.2f s", double(air_));
         show(air, flying ? airShown_.text : "");
     }

@@ -16,10 +16,10 @@ struct BikeDef {
     bool locked;  // bike 0 has no unlock, so it must come in open
 };
 
-inline constexpr std::array<BikeDef, 3> kBikes{{
+inline constexpr auto kBikes = std::to_array<BikeDef>({
     {{0.85f, 0.1f, 0.1f}, "motorbike", 0.5f, 0.4f, 0.55f, 0.5f, 0, false},
     {{0.1f, 0.3f, 0.9f}, "motorbike", 0.65f, 0.7f, 0.6f, 0.65f, 2500, true},
     {{0.1f, 0.1f, 0.1f}, "motorbike", 0.8f, 0.5f, 0.75f, 0.8f, 5000, true},
-}};
+});
 
 }  // namespace bikes

@@ -9,6 +9,7 @@
 #include "frontend/Rotation.h"
 #include "frontend/Splash.h"
 #include "platform/Activator.h"
+#include "scenes/BikeTable.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
 
@@ -60,8 +61,9 @@ void showroom(engine::World& w) {
     kit::box(w, "Floor", room, {0, -0.05f, 0}, {30, 0.1f, 30}, {0.18f, 0.18f, 0.2f});
     kit::cylinder(w, "Turntable", room, {0, 0.05f, 0}, {3.2f, 0.1f, 3.2f}, {0.35f, 0.35f, 0.4f});
     GameObject bike = kit::node(w, "DisplayBike", room, {0, 0.1f, 0});
-    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, {0.85f, 0.1f, 0.1f}),
-               "motorbike");
+    const bikes::BikeDef& shown = bikes::kBikes[0];
+    kit::looks(kit::box(w, "Model", bike, {0, 0.5f, 0}, {0.5f, 1.0f, 2.0f}, shown.colour),
+               shown.model);
 }
 
 }  // namespace

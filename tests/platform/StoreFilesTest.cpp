@@ -42,6 +42,7 @@ TEST_F(StoreFilesTest, OnlyPlainNamesInsideTheFolder) {
         const char* name;
         bool plain;
     };
+    const std::string tooLong(65, 'a');
     const Case cases[] = {
         {"ride-stunt-0.scn", true},
         {"RIDE_race.5", true},
@@ -54,7 +55,7 @@ TEST_F(StoreFilesTest, OnlyPlainNamesInsideTheFolder) {
         {"progress.store", false},
         {"progress.store.bak", false},
         {"progress.store.tmp", false},
-        {std::string(65, 'a').c_str(), false},
+        {tooLong.c_str(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
