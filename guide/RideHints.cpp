@@ -19,8 +19,10 @@ void RideHints::update() {
         firstRide_ = first ? kFirstRideFor : 0;
         if (first) store.setInt(firstRideKey, 1);
     }
-    // Nothing is said, and nothing counts, while the controls are hidden.
-    if (!shown->gameObject().activeInHierarchy()) {
+    // Nothing is said, and nothing counts, while the controls are hidden or once the level
+    // is over (its end panel shows).
+    if (!shown->gameObject().activeInHierarchy() || ride->levelEnded()) {
+        if (!shown->text.empty()) shown->text.clear();
         pressed_ = idle_ = 0;
         return;
     }
@@ -36,7 +38,7 @@ void RideHints::update() {
     if (pressed_ >= kPressedAfter)
         text = kBackOff;
     else if (firstRide_ > 0)
-        text = kControls;
+        text = leans ? kLeanControls : kControls;
     else if (idle_ >= kIdleAfter)
         text = kRide;
     if (shown->text != text) shown->text = text;
@@ -46,4 +48,5 @@ void RideHints::reflect(engine::Reflector& r) {
     r.field("bike", bike);
     r.field("label", label);
     r.field("firstRideKey", firstRideKey);
+    r.field("leans", leans);
 }

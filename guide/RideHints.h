@@ -17,6 +17,8 @@ public:
     engine::Ref<engine::TextLabel> label;
     /// The store key that remembers the mode's first ride has shown its controls hint.
     std::string firstRideKey;
+    /// The mode's riding controls include the lean ones (a stunt course's).
+    bool leans = false;
 
     static constexpr float kPressedAfter = 2;  ///< seconds against something, throttle on
     static constexpr float kIdleAfter = 4;     ///< seconds standing with nothing held
@@ -25,6 +27,8 @@ public:
     static constexpr const char* kBackOff = "Let go, then press BRAKE to back off";
     static constexpr const char* kRide = "Hold the green arrow to ride";
     static constexpr const char* kControls = "Right thumb: ride and BRAKE. Left thumb: steer.";
+    static constexpr const char* kLeanControls =
+        "Right thumb: ride and BRAKE. Left thumb: steer. Arrows above: lean in the air.";
 
     void update() override;
     void reflect(engine::Reflector& r) override;

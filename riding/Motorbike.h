@@ -62,6 +62,8 @@ public:
     engine::Vec3 areaMax{-1, 0, -1};
     /// While any of these shows (a level's end panels) the level is over: no rescue.
     std::vector<engine::GameObject> endPanels;
+    /// True while one of the level's end panels shows: the level is over.
+    bool levelEnded() const;
     /// Shown for a moment when the bike is set back (a screen flash).
     engine::GameObject flash;
 

@@ -12,12 +12,16 @@ using engine::Quat;
 using engine::RigidBody;
 using engine::Vec3;
 
+bool Motorbike::levelEnded() const {
+    for (const GameObject& panel : endPanels)
+        if (panel.exists() && panel.activeInHierarchy()) return true;
+    return false;
+}
+
 bool Motorbike::needsRescue(const RigidBody& body, float dt) {
-    for (const GameObject& panel : endPanels) {
-        if (panel.exists() && panel.activeInHierarchy()) {
-            perchedTime_ = 0;
-            return false;
-        }
+    if (levelEnded()) {
+        perchedTime_ = 0;
+        return false;
     }
     Vec3 at = gameObject().position();
     if (at.y < floor) return true;

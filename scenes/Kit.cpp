@@ -268,12 +268,14 @@ CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike) {
     return guide;
 }
 
-void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey) {
+void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey,
+               bool leans) {
     // On the left under the buttons there, on two lines where need be: the lean controls
     // stand at the right above the throttle, and the thumbs' controls below.
     auto& line = label(w, "RideHint", playerUI, {At::TopLeft, 8, 138, 350, 44}, "", 17);
-    line.text.reserve(64);  // room for every hint: changing it never allocates
-    for (const char* hint : {RideHints::kBackOff, RideHints::kRide, RideHints::kControls})
+    line.text.reserve(96);  // room for every hint: changing it never allocates
+    for (const char* hint : {RideHints::kBackOff, RideHints::kRide,
+                             leans ? RideHints::kLeanControls : RideHints::kControls})
         if (std::string_view(hint).size() > line.widest.size()) line.widest = hint;
     // On an object of its own, always active: the mode's first ride is known (and kept) from
     // the level's first frame, while the hint itself waits for the controls to show.
@@ -281,6 +283,7 @@ void rideHints(World& w, GameObject playerUI, GameObject bike, const char* first
     hints.bike = bike;
     hints.label = line;
     hints.firstRideKey = firstRideKey;
+    hints.leans = leans;
 }
 
 void ridingControls(World& w, GameObject playerUI, bool lean) {

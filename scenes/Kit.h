@@ -100,7 +100,8 @@ engine::Animator& animator(GameObject object, std::initializer_list<const char*>
 CourseGuide& courseGuide(World& w, GameObject hud, GameObject bike);
 /// A line of help for a stuck or new rider under `playerUI` (shown with the controls, clear
 /// of them), about `bike`; `firstRideKey` remembers the mode's first ride.
-void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey);
+void rideHints(World& w, GameObject playerUI, GameObject bike, const char* firstRideKey,
+               bool leans = false);
 /// The on-screen riding controls under `playerUI`: "Accelerate", "Brake", "Left", "Right"
 /// and, with `lean`, "LeanForward" and "LeanBack"; each holds its input axis while pressed.
 void ridingControls(World& w, GameObject playerUI, bool lean = false);

@@ -326,7 +326,7 @@ void buildStuntMode(engine::World& w) {
     screen.selectedKey = "StuntSelectedlevel";
     Hud hud = buildHud(w, screen);
     sc.playerUI = hud.playerUI;
-    kit::rideHints(w, hud.playerUI, bike, "FirstRideStunt");
+    kit::rideHints(w, hud.playerUI, bike, "FirstRideStunt", true);
     sc.timerTxT = hud.timer;
     sc.levelComplete = hud.levelComplete;
     sc.levelFailed = hud.levelFailed;
