@@ -1,5 +1,6 @@
 #include "race/RaceController.h"
 
+#include <iterator>
 #include <string>
 
 #include "ads/AdManager.h"
@@ -64,24 +65,27 @@ void RaceController::release(engine::GameObject rival) {
     rival.get<engine::AudioSource>()->enabled = true;
 }
 
+namespace {
+using Rival = engine::GameObject RaceController::*;
+/// The rivals each race level releases at GO, as the controller's named fields, one row a
+/// level (a level races at most three).
+constexpr Rival kRivals[][3] = {
+    {&RaceController::lvl1enemy},
+    {&RaceController::lvl2enemy1},
+    {&RaceController::lvl3enemy1},
+    {&RaceController::lvl4enemy1, &RaceController::lvl4enemy2},
+    {&RaceController::lvl5enemy1, &RaceController::lvl5enemy2},
+    {&RaceController::lvl6enemy1, &RaceController::lvl6enemy2, &RaceController::lvl6enemy3},
+};
+static_assert(std::size(kRivals) == kLevelsPerMode, "one row a race level");
+}  // namespace
+
 void RaceController::startRivals() {
     // Keyed by the stored value itself: a level without a row races without rivals.
-    if (Gamemanager::instance->RaceSelectedlevel == 0) release(lvl1enemy);
-    if (Gamemanager::instance->RaceSelectedlevel == 1) release(lvl2enemy1);
-    if (Gamemanager::instance->RaceSelectedlevel == 2) release(lvl3enemy1);
-    if (Gamemanager::instance->RaceSelectedlevel == 3) {
-        release(lvl4enemy1);
-        release(lvl4enemy2);
-    }
-    if (Gamemanager::instance->RaceSelectedlevel == 4) {
-        release(lvl5enemy1);
-        release(lvl5enemy2);
-    }
-    if (Gamemanager::instance->RaceSelectedlevel == 5) {
-        release(lvl6enemy1);
-        release(lvl6enemy2);
-        release(lvl6enemy3);
-    }
+    int level = Gamemanager::instance->RaceSelectedlevel;
+    if (level < 0 || level >= int(std::size(kRivals))) return;
+    for (Rival rival : kRivals[level])
+        if (rival) release(this->*rival);
 }
 
 void RaceController::update() {
