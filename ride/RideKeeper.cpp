@@ -187,8 +187,38 @@ std::optional<RideFile> RideKeeper::best(std::string_view mode, int level) const
     return ride;
 }
 
+void RideKeeper::RideCareerLevel(int level) {
+    rideLevel("career", level);
+}
+void RideKeeper::RideStuntLevel(int level) {
+    rideLevel("stunt", level);
+}
+void RideKeeper::RideRaceLevel(int level) {
+    rideLevel("race", level);
+}
+
+void RideKeeper::rideLevel(std::string_view mode, int level) {
+    Gamemanager* store = Gamemanager::instance.get();
+    if (!store) return;
+    StoredInt* selected = selectedOf(*store, mode);
+    StoredInt* unlocked = mode == "career"  ? &store->UnlockedLevel
+                          : mode == "stunt" ? &store->StuntUnlockedlevel
+                                            : &store->RaceUnlockedlevel;
+    // Levels still open as they open: by finishing the one before, or by a rewarded ad.
+    if (level < 0 || level >= int(*unlocked)) {
+        logError(std::string(mode) + " level " + std::to_string(level) + " is not open yet");
+        return;
+    }
+    setTimeScale(1);
+    *selected = level;
+    loadScene(sceneOfMode(mode));
+}
+
 void RideKeeper::reflect(engine::Reflector& r) {
     r.field("instance", instance);
     r.field("kept", kept);
     r.field("riding", riding);
+    r.op("RideCareerLevel", &RideKeeper::RideCareerLevel);
+    r.op("RideStuntLevel", &RideKeeper::RideStuntLevel);
+    r.op("RideRaceLevel", &RideKeeper::RideRaceLevel);
 }

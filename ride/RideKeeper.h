@@ -43,6 +43,11 @@ public:
     /// Looks at the level now, between its frames, as the next update would: a ride whose
     /// end panel shows has ended (for a replay's last frame, which no update follows).
     void look();
+    /// A shared ride's offer taken up: the level selected and its scene loaded, as its level
+    /// button would, when it is open; an error line and nothing more when it is not yet.
+    void RideCareerLevel(int level);
+    void RideStuntLevel(int level);
+    void RideRaceLevel(int level);
     /// The physics steps since the level under way began.
     long long stepsIntoRide() const;
 
@@ -55,6 +60,7 @@ private:
     void checkEnd();
     void end(bool complete);
     void line(std::string text);
+    void rideLevel(std::string_view mode, int level);
 
     int watcher_ = 0;
     unsigned long long seenLoads_ = 0;

@@ -41,6 +41,12 @@ Module.pillionPage = {
     var done = this.running;
     this.running = [];
     done.forEach(function (f) { f(); });
+    // A shared ride's level is offered once its replay has given way to the game.
+    var link = pillionRideLink;
+    if (link.offer && !link.offered && this.ticks % 10 === 0) {
+      var s = window.pillion.state();
+      if (s && s.playback === false) link.offerLevel();
+    }
   },
 
   started: function (loop) {
@@ -322,6 +328,46 @@ function pillionNotice(text) {
 
 var pillionRideLink = {
   prefix: '#ride=',
+  // The level of the shared ride, offered to the player once its replay is over.
+  offer: null,
+  offered: false,
+
+  /// Once the replay has given way to the game: a button to ride the level yourself (it
+  /// starts only when the level is open).
+  offerLevel: function () {
+    var o = this.offer;
+    var page = Module.pillionPage;
+    if (!o || this.offered || !page.loop) return;
+    this.offered = true;
+    var n = document.getElementById('notice');
+    if (!n) return;
+    var names = { career: 'Career', stunt: 'Stunt', race: 'Race' };
+    n.textContent = 'Ride ' + names[o.mode] + ' level ' + (o.level + 1) + ' yourself. ';
+    var b = document.createElement('button');
+    b.id = 'ride-offer';
+    b.textContent = 'RIDE IT';
+    b.style.pointerEvents = 'auto';
+    b.style.marginLeft = '8px';
+    b.addEventListener('click', function () {
+      var op = 'Ride' + names[o.mode] + 'Level';
+      var call = function (s) {
+        var m = lengthBytesUTF8(s) + 1, p = _malloc(m);
+        stringToUTF8(s, p, m);
+        return p;
+      };
+      var type = call('RideKeeper'), name = call(op);
+      Module._pillion_page_call(page.loop, type, name, o.level);
+      _free(type);
+      _free(name);
+      n.classList.remove('shown');
+      console.log('Pillion: the shared ride\'s level asked for: ' + o.mode + ' level ' + o.level);
+    });
+    n.appendChild(b);
+    n.classList.add('shown');
+    clearTimeout(pillionNotice.timer);
+    pillionNotice.timer = setTimeout(function () { n.classList.remove('shown'); }, 20000);
+    console.log('Pillion: the player is offered ' + o.mode + ' level ' + o.level);
+  },
   // Where the shared ride is written for the game to play (`play --replay`).
   file: '/pillion-shared-ride.scn',
 
@@ -414,8 +460,8 @@ Module.preRun.push(function () {
         var mode = what ? what[1] : 'this';
         var level = what ? Number(what[2]) + 1 : 0;
         console.log('Pillion: a shared ride of ' + mode + ' level ' + (level - 1) + ' to play');
-        pillionNotice('A ride shared with you: tap to skip it. Ride it yourself in ' +
-                      mode.toUpperCase() + ', level ' + level + ', once you have opened it.');
+        pillionNotice('A ride shared with you: tap to skip it.');
+        pillionRideLink.offer = { mode: mode, level: level - 1 };
       } else {
         console.error('Pillion: the shared ride is refused: ' + r.refused);
         pillionNotice(r.refused);

@@ -116,6 +116,19 @@ EMSCRIPTEN_KEEPALIVE const char* pillion_page_state(void* loop) {
     return l.state.c_str();
 }
 
+/// Calls a public operation of the game's behaviour of class `type` with one whole-number
+/// argument, as a button bound to it would (a shared ride's offer on the page); 0 when there
+/// is no such behaviour or operation.
+EMSCRIPTEN_KEEPALIVE int pillion_page_call(void* loop, const char* type, const char* op, int arg) {
+    auto& l = *static_cast<client::PageLoop*>(loop);
+    engine::World& world = *l.page->world;
+    std::vector<engine::Behaviour*> found = world.behavioursOfType(type);
+    if (l.ended || found.empty()) return 0;
+    engine::World::Operation scope(world);
+    engine::KeyValueStore::Operation writes(&world.store());
+    return world.callOperation(*found.front(), op, {arg}) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int pillion_page_read_int(void* loop, const char* key, int fallback) {
     auto& l = *static_cast<client::PageLoop*>(loop);
     return l.page->world->store().getInt(key, fallback);

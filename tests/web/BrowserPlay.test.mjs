@@ -662,6 +662,10 @@ test('a ride by touch, its ghost on the next ride, and the ride shared as a link
       assert.equal(r.scene, 'Splash');
       assert.ok(w.saw(/a shared ride of stunt level 0 to play/), w.lines.join('\n'));
       assert.equal(await w.read('StuntUnlocked', 1), 1, 'the replay wrote no progress');
+      // Then the level is offered, and it is open (the first of its mode): it starts.
+      await w.until('the offer', () => w.saw(/the player is offered stunt level 0/), 20);
+      await w.page.click('#ride-offer');
+      await w.scene('StuntMode', 20);
       await w.page.close();
 
       // Refused: another build's link, and a link cut short on the way.
