@@ -43,6 +43,7 @@ bool Playback::open(std::string_view script, std::string* problem) {
     }
     next_ = 0;
     pending_ = 0;
+    ran_ = 0;
     return runUpToAFrame(problem);
 }
 
@@ -65,6 +66,12 @@ bool Playback::runUpToAFrame(std::string* problem) {
 
 bool Playback::frame(std::string* problem) {
     if (!runUpToAFrame(problem) || pending_ == 0) return false;
+    if (++ran_ > kMaxFrames) {
+        if (problem) *problem = "the ride goes on longer than any level lasts";
+        next_ = lines_.size();
+        pending_ = 0;
+        return false;
+    }
     --pending_;
     if (!session_.run("frame")) {
         if (problem) *problem = session_.message();

@@ -18,6 +18,11 @@ namespace app {
 /// line runs as the scenario runner runs it.
 class Playback {
 public:
+    /// No level lasts longer than this many frames (twenty minutes at 60 frames a second):
+    /// a ride that goes on longer (a damaged or hostile file, `frame 99999999999`) stops
+    /// there rather than hold the game for hours.
+    static constexpr std::int64_t kMaxFrames = 20 * 60 * 60;
+
     Playback();
     ~Playback();
     Playback(const Playback&) = delete;
@@ -41,6 +46,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
     std::int64_t pending_ = 0;  // frames of the current `frame N` still to run
+    std::int64_t ran_ = 0;      // frames run so far
 };
 
 /// The frames a `frame N` or `wait S` line runs at `fps`; -1 for any other line.

@@ -46,6 +46,8 @@ refuse damaged "no longer replays"
 { echo "# riding-model 999"; echo "# mode stunt"; cat "$rides/stunt-3.scn"; } > "$work/other.scn"
 refuse other "riding model 999"
 refuse missing "there is no file"
+{ grep -v '^frame\|^expect\|^press' "$rides/stunt-3.scn"; echo "frame 99999999999"; } > "$work/endless.scn"
+refuse endless "longer than any level lasts"
 
 "$pillion" watch --headless 2>/dev/null
 [ $? -eq 2 ] || fail "watch with no file: not exit 2"
