@@ -2,8 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace client {
+
+namespace {
+/// One way the arm may swing: `rise` up as a share of the most (negative: down, as a share
+/// of the way to level), `side` round, radians.
+struct Swing {
+    float rise, side;
+};
+
+/// Every swing the camera tries, the smallest first.
+const std::vector<Swing>& swings() {
+    static const std::vector<Swing> all = [] {
+        std::vector<Swing> v;
+        constexpr float kNominalRest = 0.4f;  // radians the arm rises at rest, about
+        for (int u = -ChaseCamera::kSwingSteps; u <= ChaseCamera::kSwingSteps; ++u)
+            for (int k = -ChaseCamera::kSideSteps; k <= ChaseCamera::kSideSteps; ++k) {
+                float rise = float(u) / float(ChaseCamera::kSwingSteps);
+                float side = ChaseCamera::kMaxSide * float(k) / float(ChaseCamera::kSideSteps);
+                // Round to a side only level or half way up, as before.
+                if (k != 0 && u != 0 && u != ChaseCamera::kSwingSteps / 2) continue;
+                v.push_back({rise, side});
+            }
+        auto cost = [&](const Swing& s) {
+            float up = s.rise >= 0 ? s.rise * ChaseCamera::kMaxSwing : -s.rise * kNominalRest;
+            return up + 1.5f * std::abs(s.side);
+        };
+        std::stable_sort(v.begin(), v.end(),
+                         [&](const Swing& a, const Swing& b) { return cost(a) < cost(b); });
+        return v;
+    }();
+    return all;
+}
+}  // namespace
 
 CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float dt,
                                const SceneQuery& scene) {
@@ -59,26 +92,18 @@ CameraPose ChaseCamera::update(engine::GameObject body, const Rest& rest, float 
         free = scene.raycast(pivot, way, length + kClearance, body, drawn) - kClearance;
         return free >= length && !scene.inside(pivot + way * length, kNearClearance, drawn);
     };
-    // The least swing that leaves the whole arm clear: up first (over a wall), then down
-    // (under a roof, as far as level), then round to a side (in a corner); else the one that
-    // reaches furthest.
+    // The least swing that leaves the whole arm clear, the swings tried from the smallest:
+    // up (over a wall behind), down (under a roof, as far as level), round to a side (a wall
+    // beside the arm, a corner), each side step counting half as much again as a step up, so
+    // that a wall beside the rider turns the view a little rather than looking straight down
+    // on it; else the one that reaches furthest.
     float chosenRise = 0, chosenSide = 0, best = -1;
-    bool found = false;
-    for (int k = 0; k <= 2 * kSwingSteps && !found; ++k) {
-        float rise = k <= kSwingSteps ? kMaxSwing * float(k) / float(kSwingSteps)
-                                      : -restRise * float(k - kSwingSteps) / float(kSwingSteps);
+    for (const Swing& s : swings()) {
+        float rise = s.rise >= 0 ? kMaxSwing * s.rise : restRise * s.rise;
         float free;
-        found = clear(rise, 0, free);
-        if (found || free > best) best = free, chosenRise = rise, chosenSide = 0;
-    }
-    for (int k = 1; k <= 2 * kSideSteps && !found; ++k) {
-        float side = kMaxSide * float((k + 1) / 2) / float(kSideSteps) * (k % 2 ? 1.0f : -1.0f);
-        for (float rise : {0.0f, kMaxSwing / 2}) {
-            float free;
-            found = clear(rise, side, free);
-            if (found || free > best) best = free, chosenRise = rise, chosenSide = side;
-            if (found) break;
-        }
+        bool found = clear(rise, s.side, free);
+        if (found || free > best) best = free, chosenRise = rise, chosenSide = s.side;
+        if (found) break;
     }
     // Swing away from an obstacle at once, back gently, so the view does not pump along a
     // wall.

@@ -36,7 +36,7 @@ public:
     static constexpr int kSwingSteps = 8;
     /// How far round to a side it swings in a corner, radians, in steps each way.
     static constexpr float kMaxSide = 1.8f;
-    static constexpr int kSideSteps = 3;
+    static constexpr int kSideSteps = 6;
 
 private:
     bool started_ = false;

@@ -65,14 +65,22 @@ TEST(ChaseCamera, AnObstacleOnTheArmSwingsTheCameraClearOfIt) {
         const char* what;
         Vec3 at, size;
         Vec3 offset;
+        float steepest;         // degrees the camera may look down on the rider from
         bool building = false;  // drawn with awnings standing out from its walls
     };
+    // Over a wall behind, the camera rises; a wall beside the arm turns the view a little
+    // rather than looking straight down.
     const Case cases[] = {
-        {"a wall behind the bike", {0, 5, -4}, {20, 10, 1}, {0, 3.5f, -7}},
-        {"a wall to the side of the arm", {-2.5f, 5, -3}, {1, 10, 20}, {-4, 3, -7}},
-        {"a low roof over the bike", {0, 3, -3}, {20, 1, 20}, {0, 3.5f, -7}},
-        {"an arm that would go under the ground", {0, -0.5f, 0}, {1, 1, 1}, {0, -3, -7}},
-        {"a building's awnings beside the arm", {6.4f, 6, 0}, {10, 12, 40}, {0, 3.5f, -7}, true},
+        {"a wall behind the bike", {0, 5, -4}, {20, 10, 1}, {0, 3.5f, -7}, 90},
+        {"a wall to the side of the arm", {-2.5f, 5, -3}, {1, 10, 20}, {-4, 3, -7}, 40},
+        {"a low roof over the bike", {0, 3, -3}, {20, 1, 20}, {0, 3.5f, -7}, 40},
+        {"an arm that would go under the ground", {0, -0.5f, 0}, {1, 1, 1}, {0, -3, -7}, 40},
+        {"a building's awnings beside the arm",
+         {6.4f, 6, 0},
+         {10, 12, 40},
+         {0, 3.5f, -7},
+         40,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +99,7 @@ TEST(ChaseCamera, AnObstacleOnTheArmSwingsTheCameraClearOfIt) {
         EXPECT_GE(scene.raycast(pivot, arm / length, length, yard.body, true), length - 1e-3f);
         // Not pushed into the rider's back: it swings over the wall or under the roof.
         EXPECT_GE(length, ChaseCamera::kLeastArm - 0.05f);
+        EXPECT_LE(engine::degrees(std::atan2(arm.y, std::hypot(arm.x, arm.z))), c.steepest);
     }
 }
 
