@@ -1,7 +1,6 @@
 #include "guide/CourseGuide.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
