@@ -220,6 +220,7 @@ int watchInWindow(const RideFile& ride, const WindowWatch& options, std::ostream
     client::ClientOptions window;
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;
+    window.playbackCaption = "A KEPT RIDE - TAP TO SKIP TO ITS END";
     window.playback = [&] { return &playback.world(); };
     // After its last line the ride's world goes on as it stood (its end panel shown).
     window.playbackFrame = [&] {

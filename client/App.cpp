@@ -454,6 +454,8 @@ bool App::iterate() {
     const ui::Screen screen =
         ui::Screen::ofWindow(w, h, ww > 0 ? std::max(1.0f, float(w) / float(ww)) : 1.0f);
     a.ui.draw(seen, screen, seconds);
+    if (shown && !options_.playbackCaption.empty())
+        a.ui.drawCaption(screen, options_.playbackCaption);
     a.ui.drawAds(screen, ui::adPlacements(screen, ads_.viewVisible), ads_.showing());
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
         if (!options_.screenshot.empty() && !writePpm(options_.screenshot, w, h))

@@ -32,6 +32,8 @@ struct ClientOptions {
     std::function<engine::World*()> playback;
     std::function<bool()> playbackFrame;
     std::function<void()> skipPlayback;
+    /// What the screen says over a playback ("REPLAY · TAP TO SKIP").
+    std::string playbackCaption = "REPLAY - TAP TO SKIP";
 };
 
 /// The test ads on screen, as the simulated network holds them.

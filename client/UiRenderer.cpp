@@ -441,6 +441,16 @@ void UiRenderer::draw(const engine::World& world, const ui::Screen& screen, floa
     r.flush(float(screen.width), H);
 }
 
+void UiRenderer::drawCaption(const ui::Screen& screen, const std::string& text) {
+    Impl& r = *impl_;
+    const float d = screen.density;
+    const ui::Box safe = screen.safeArea();
+    // Above the speedometer, below the course: where no control of a level lies.
+    ui::Box b{safe.x + safe.w / 2 - 150 * d, safe.bottom() - 96 * d, 300 * d, 32 * d};
+    r.quad(b.x, b.y, b.w, b.h, {0.05f, 0.07f, 0.12f, 0.8f});
+    r.caption(text.c_str(), b, 16 * d, {1, 1, 1, 1});
+}
+
 void UiRenderer::drawAds(const ui::Screen& screen, const std::vector<ui::AdPlacement>& views,
                          const std::string& fullScreen) {
     Impl& r = *impl_;

@@ -35,6 +35,9 @@ public:
     /// screen below the floor, the cover that says so over them all.
     void drawAds(const ui::Screen& screen, const std::vector<ui::AdPlacement>& views,
                  const std::string& fullScreen);
+    /// A strip above the bottom of the screen saying what is on it (a replay and how to
+    /// skip it), over the world's own UI.
+    void drawCaption(const ui::Screen& screen, const std::string& text);
     /// What takes touches, as drawn, bottom first (pixels, origin bottom left): controls not
     /// blocked by an open panel, and the open panel itself.
     const std::vector<UiHit>& hits() const { return hits_; }

@@ -125,11 +125,10 @@ void Ghost::place(long long steps) {
 
 void Ghost::showDelta(double seconds, bool stays) {
     if (!delta.exists()) return;
-    // One decimal, rounded; a true minus sign for a lead.
+    // One decimal, rounded; the sign in the characters the screen's font has.
     double tenths = std::round(std::abs(seconds) * 10) / 10;
     char text[32];
-    std::snprintf(text, sizeof text, "%s%.1f s", seconds < 0 && tenths > 0 ? "\u2212" : "+",
-                  tenths);
+    std::snprintf(text, sizeof text, "%s%.1f s", seconds < 0 && tenths > 0 ? "-" : "+", tenths);
     delta->text = text;
     if (seconds < 0 && tenths > 0)
         delta->setColor(0.35f, 0.95f, 0.45f, 1);

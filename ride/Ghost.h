@@ -10,7 +10,7 @@
 /// every physics step; after that each frame only places the ghost at the pose of the steps
 /// the level has run, so it keeps the level's game time: it stands still while the game is
 /// paused and never moves ahead of it. At each lap of a race and at the finish the delta
-/// label says how far ahead ("−1.4 s") or behind ("+0.3 s") of the kept ride the player is.
+/// label says how far ahead ("-1.4 s") or behind ("+0.3 s") of the kept ride the player is.
 /// Only a completed stunt or race ride on the same riding model, with the ghosts setting
 /// on, rides as a ghost.
 class Ghost final : public engine::Behaviour {

@@ -122,6 +122,26 @@ TEST(Ghost, TheSameRideAgainRidesAlongsideIt) {
     EXPECT_EQ(c.ghost().delta->text, "+0.0 s");
 }
 
+TEST(Ghost, AFasterRideLeadsItsGhostAndBecomesTheBest) {
+    Course c;
+    c.run("fps 50");
+    c.run("physics on");
+    c.run("start StuntMode");
+    const std::vector<Pose> slow = c.ride(50);
+    c.restart();
+    const std::vector<Pose> fast = c.ride(0);
+    ASSERT_LT(fast.size(), slow.size());
+    char ahead[32];
+    std::snprintf(ahead, sizeof ahead, "-%.1f s", double(slow.size() - fast.size()) * 0.02);
+    EXPECT_EQ(c.ghost().delta->text, ahead);
+    EXPECT_EQ(RideKeeper::instance->kept, 2) << "the faster ride is the new best";
+    // The next ride's ghost is the faster one.
+    c.restart();
+    c.run("frame");
+    EXPECT_TRUE(c.ghost().shown);
+    EXPECT_FLOAT_EQ(c.ghost().bestTime, float(fast.size()) * 0.02f);
+}
+
 TEST(Ghost, ShowsOnlyWhereAKeptRideCanRide) {
     struct Case {
         const char* what;
