@@ -41,7 +41,10 @@ void main() {
 })";
 // The atlas holds each glyph's distance to its outline (0.5 on the edge, more inside), so a
 // glyph drawn at any size keeps a sharp edge: the edge is smoothed over the width of one
-// screen pixel, however far the atlas is stretched.
+// screen pixel, however far the atlas is stretched. How far that is comes with the glyph,
+// in the fraction of its ink's place (the distance changes by a known step a baked pixel):
+// asking the rasteriser for the distance's slope on screen costs a software one about a
+// quarter of the text's drawing.
 const char* kTextFs = R"(#version 300 es
 precision mediump float;
 in vec4 vGlyph;
@@ -50,9 +53,10 @@ uniform sampler2D uFont;
 out vec4 outColor;
 void main() {
     float d = texture(uFont, vGlyph.xy).r;
-    float edge = max(fwidth(d) * 0.7, 0.002);
+    float ink = floor(vGlyph.z);
+    float edge = vGlyph.z - ink;
     float cover = smoothstep(0.5 - edge, 0.5 + edge, d);
-    outColor = vec4(uInk[int(vGlyph.z + 0.5)], vGlyph.w * cover);
+    outColor = vec4(uInk[int(ink)], vGlyph.w * cover);
 })";
 const char* kFlatFs = R"(#version 300 es
 precision mediump float;
@@ -98,8 +102,9 @@ struct UiRenderer::Impl {
     float fullScreenSeconds = 0;
     float clock = 0;
 
+    /// `glyph`: for a glyph, the screen pixels a baked pixel of it covers; 0 for the rest.
     void vertex(float x, float y, float u, float v, Rgba c, float glyph) {
-        bool isText = glyph > 0.5f;
+        bool isText = glyph > 0;
         if (runs.empty() || runs.back().text != isText)
             runs.push_back({verts.size() / kFloats, isText});
         if (!isText) {
@@ -113,7 +118,15 @@ struct UiRenderer::Impl {
             runs.push_back({verts.size() / kFloats, true});
             ink = inkOf(runs.back(), c);
         }
-        verts.insert(verts.end(), {x, y, u, v, float(std::max(ink, 0)), 0, 0, c.a});
+        verts.insert(verts.end(), {x, y, u, v, float(std::max(ink, 0)) + edgeOf(glyph), 0, 0, c.a});
+    }
+    /// Half the width over which a glyph drawn `scale` times its baked size goes from
+    /// backdrop to ink, in units of its distance field: one screen pixel's worth of the
+    /// field's step (what the slope of the distance on screen came to, between its straight
+    /// and its slanted edges), never so much as to reach the ink's place.
+    static float edgeOf(float scale) {
+        constexpr float kStep = 128.0f / GlyphAtlas::kReach / 255;  // a baked pixel
+        return std::clamp(0.84f * kStep / scale, 0.002f, 0.49f);
     }
     /// The ink's place in the run's palette, added if new; -1 when the palette is full.
     static int inkOf(Run& run, Rgba c) {
@@ -161,7 +174,7 @@ struct UiRenderer::Impl {
             const GlyphAtlas::Glyph& g = atlas.glyphs[size_t(ch - 32)];
             quad(x + g.xoff * scale, baseline + g.yoff * scale, float(g.x1 - g.x0) * scale,
                  float(g.y1 - g.y0) * scale, c, float(g.x0) / kAtlas, float(g.y0) / kAtlas,
-                 float(g.x1) / kAtlas, float(g.y1) / kAtlas, 1);
+                 float(g.x1) / kAtlas, float(g.y1) / kAtlas, scale);
             x += g.advance * scale;
         }
     }
