@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -88,10 +93,133 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder, Error
     return store;
 }
 
+/// Writes the files handed to it, the latest content of each name, whole and durably. With
+/// threads, on a thread of its own started with the first file; in a browser's page (no
+/// threads) at once, where the write is to memory and the page's storage copies it later.
+struct KeyValueStore::FileWriter {
+    using File = std::pair<std::string, std::string>;
+    static std::vector<File>::iterator find(std::vector<File>& files, std::string_view name) {
+        return std::find_if(files.begin(), files.end(),
+                            [&](const File& f) { return f.first == name; });
+    }
+    FileWriter(fs::path folder, int folderFd) : folder_(std::move(folder)), folderFd_(folderFd) {}
+    ~FileWriter() {
+#ifndef __EMSCRIPTEN__
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();  // what was handed over is written first
+#endif
+    }
+
+    void hand(std::vector<File> files) {
+#ifdef __EMSCRIPTEN__
+        for (File& f : files) write(std::move(f));
+#else
+        {
+            std::lock_guard lock(mutex_);
+            for (File& f : files) {
+                auto queued = find(queue_, f.first);
+                if (queued != queue_.end())
+                    queued->second = std::move(f.second);
+                else
+                    queue_.push_back(std::move(f));
+            }
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+#endif
+    }
+
+    /// The content on its way to disk under `name`, if any.
+    std::optional<std::string> pending(std::string_view name) {
+#ifndef __EMSCRIPTEN__
+        std::lock_guard lock(mutex_);
+        if (auto f = find(queue_, name); f != queue_.end()) return f->second;
+        if (writing_ && writing_->first == name) return writing_->second;
+#endif
+        if (auto f = find(failed_, name); f != failed_.end()) return f->second;
+        return std::nullopt;
+    }
+
+    /// The files that could not be written, handed back for another try; `why` the last
+    /// failure (empty when none failed since the last call).
+    std::vector<File> takeFailed(std::string* why) {
+#ifndef __EMSCRIPTEN__
+        std::lock_guard lock(mutex_);
+#endif
+        *why = std::exchange(failure_, {});
+        return std::exchange(failed_, {});
+    }
+    /// The last failure since the failed files were last taken back; empty when none.
+    std::string failure() {
+#ifndef __EMSCRIPTEN__
+        std::lock_guard lock(mutex_);
+#endif
+        return failure_;
+    }
+
+    void waitUntilIdle() {
+#ifndef __EMSCRIPTEN__
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+#endif
+    }
+
+private:
+    /// Writes one file; a failure is kept for the store to say and to try again.
+    void write(File f) {
+        std::string problem;
+        const fs::path target = folder_ / f.first;
+        bool ok = savefiles::replaceDurably(target, f.second, nullptr, folderFd_, &problem);
+#ifndef __EMSCRIPTEN__
+        std::lock_guard lock(mutex_);
+#endif
+        if (ok) return;
+        failure_ = "cannot save " + target.string() + ": " + problem;
+        if (auto old = find(failed_, f.first); old != failed_.end())
+            old->second = std::move(f.second);
+        else
+            failed_.push_back(std::move(f));
+    }
+
+#ifndef __EMSCRIPTEN__
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) break;  // stopping, with nothing left to write
+            writing_ = std::move(queue_.front());
+            queue_.erase(queue_.begin());
+            File f = *writing_;
+            lock.unlock();
+            write(std::move(f));
+            lock.lock();
+            writing_.reset();
+            if (queue_.empty()) idle_.notify_all();
+        }
+        idle_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::vector<File> queue_;
+    std::optional<File> writing_;
+    bool stop_ = false;
+    std::thread thread_;
+#endif
+    const fs::path folder_;
+    const int folderFd_;
+    std::vector<File> failed_;
+    std::string failure_;
+};
+
 KeyValueStore::KeyValueStore(fs::path folder, ErrorLog errorLog)
     : folder_(std::move(folder)), errorLog_(std::move(errorLog)) {}
 
 KeyValueStore::~KeyValueStore() {
+    writer_.reset();  // the files handed over reach the disk before the folder closes
     if (folderFd_ >= 0) ::close(folderFd_);
 }
 
@@ -187,19 +315,31 @@ void KeyValueStore::commit() {
     std::string problem;
     fs::path failed = file;
     bool ok = folderStillOurs(&problem);
-    // The files first: a kept ride is never newer than the progress it was made with.
-    while (ok && !pendingFiles_.empty()) {
-        const auto& [name, content] = pendingFiles_.front();
-        if (!savefiles::replaceDurably(folder_ / name, content, nullptr, folderFd_, &problem)) {
-            failed = folder_ / name;
-            ok = false;
-            break;
+    // The files go to their writer (those that failed before go again), the keys to disk
+    // now.
+    if (ok && (writer_ || !pendingFiles_.empty())) {
+        if (!writer_) writer_ = std::make_unique<FileWriter>(folder_, folderFd_);
+        std::string earlier;
+        std::vector<FileWriter::File> files = writer_->takeFailed(&earlier);
+        for (auto& f : pendingFiles_) {
+            auto old = std::find_if(files.begin(), files.end(),
+                                    [&](const auto& g) { return g.first == f.first; });
+            if (old != files.end())
+                old->second = std::move(f.second);
+            else
+                files.push_back(std::move(f));
         }
-        pendingFiles_.erase(pendingFiles_.begin());
+        pendingFiles_.clear();
+        if (!earlier.empty() && saveFailure_ == earlier) saveFailure_.clear();  // tried again
+        if (!files.empty()) writer_->hand(std::move(files));
     }
     if (ok && keys)
         ok = savefiles::replaceDurably(file, serializeStore(values_),
                                        fileIsGood_ ? &backup : nullptr, folderFd_, &problem);
+    if (ok && writer_ && !writer_->failure().empty()) {
+        takeWriterFailure();
+        return;
+    }
     if (ok) {
         unsaved_ = false;
         if (keys) fileIsGood_ = true;
@@ -211,6 +351,31 @@ void KeyValueStore::commit() {
     unsaved_ = true;
     saveFailure_ = "cannot save " + failed.string() + ": " + problem;
     if (errorLog_) errorLog_(saveFailure_ + "; the change holds only until the game closes");
+}
+
+void KeyValueStore::takeWriterFailure() const {
+    if (!writer_) return;
+    // Only looked at: the failed files stay with the writer for the next commit's try.
+    std::string why = writer_->failure();
+    if (why.empty()) return;
+    unsaved_ = true;
+    if (why == saveFailure_) return;  // said once
+    saveFailure_ = why;
+    if (errorLog_) errorLog_(why + "; the change holds only until the game closes");
+}
+
+bool KeyValueStore::hasUnsavedChanges() const {
+    takeWriterFailure();
+    return unsaved_;
+}
+
+const std::string& KeyValueStore::saveFailure() const {
+    takeWriterFailure();
+    return saveFailure_;
+}
+
+void KeyValueStore::waitForFiles() {
+    if (writer_) writer_->waitUntilIdle();
 }
 
 void KeyValueStore::written() {
@@ -252,6 +417,8 @@ std::optional<std::string> KeyValueStore::readFile(std::string_view name) const 
     if (!plainFileName(name)) return std::nullopt;
     for (const auto& [pendingName, content] : pendingFiles_)
         if (pendingName == name) return content;
+    if (writer_)
+        if (std::optional<std::string> onItsWay = writer_->pending(name)) return onItsWay;
     std::string content, problem;
     if (savefiles::readWholeFile(folder_ / std::string(name), kMaxFileSize, &content, &problem) !=
         ReadStatus::Read)

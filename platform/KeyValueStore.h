@@ -77,20 +77,26 @@ public:
     /// Files of the game's own beside the keys (kept rides), by a plain name: letters,
     /// digits, '-', '_' and '.', not starting with a dot, at most 64 characters, so that no
     /// name reaches outside the save folder or onto the store's own files. A write waits
-    /// with the operation's key writes and is committed with them, before the store file:
-    /// each file written whole to a fresh temporary file, flushed, renamed into place and
-    /// the folder flushed, so a kill at any point leaves the old file or the new one. False
-    /// for a name that is not plain.
+    /// with the operation's key writes and goes to disk with their commit: each file
+    /// written whole to a fresh temporary file, flushed, renamed into place and the folder
+    /// flushed, so a kill at any point leaves the old file or the new one. Where the
+    /// platform has threads that happens on a writer thread of the store's own, so the
+    /// disk's flush never holds up the frame that kept the file. False for a name that is
+    /// not plain.
     bool writeFile(std::string_view name, std::string content);
-    /// The file as last written (a write not yet committed included); empty when it is
-    /// missing, cannot be read or the name is not plain.
+    /// The file as last written (a write still on its way to disk included); empty when it
+    /// is missing, cannot be read or the name is not plain.
     std::optional<std::string> readFile(std::string_view name) const;
     static bool plainFileName(std::string_view name);
+    /// Waits until every file written so far is on disk (or has failed, said by
+    /// hasUnsavedChanges and saveFailure).
+    void waitForFiles();
 
-    /// True while memory holds writes the file does not (the last commit failed).
-    bool hasUnsavedChanges() const { return unsaved_; }
+    /// True while memory holds writes the file does not (the last commit failed, or a file
+    /// could not be written).
+    bool hasUnsavedChanges() const;
     /// Why the last commit failed; empty once a commit succeeds.
-    const std::string& saveFailure() const { return saveFailure_; }
+    const std::string& saveFailure() const;
     /// Commits that reached the disk since the store was opened.
     std::uint64_t commitCount() const { return commits_; }
     /// Runs after every commit that reached the disk.
@@ -119,14 +125,18 @@ private:
     int depth_ = 0;
     bool pending_ = false;      // the open operation wrote something
     bool keysWritten_ = false;  // ... to the keys (else only files)
-    // Files written and not yet on disk, in the order written.
+    // Files written and not yet handed to disk, in the order written.
     std::vector<std::pair<std::string, std::string>> pendingFiles_;
+    /// The writer of the files (on a thread of its own where there are threads).
+    struct FileWriter;
+    std::unique_ptr<FileWriter> writer_;
+    void takeWriterFailure() const;
     // The file lags behind memory after a failed commit, so the next write must go to disk
     // even when it changes nothing in memory.
-    bool unsaved_ = false;
+    mutable bool unsaved_ = false;
     // The file on disk is a whole commit, worth keeping as the copy when it is replaced.
     bool fileIsGood_ = false;
-    std::string saveFailure_;
+    mutable std::string saveFailure_;
     std::uint64_t commits_ = 0;
 };
 

@@ -76,6 +76,7 @@ TEST_F(StoreFilesTest, CommittedWithTheOperationsKeys) {
         EXPECT_EQ(store_->readFile("ride-stunt-0.scn"), "second");
         EXPECT_FALSE(fs::exists(folder_ / "ride-stunt-0.scn"));
     }
+    store_->waitForFiles();  // the disk's flush is the writer's, off the operation
     EXPECT_EQ(onDisk("ride-stunt-0.scn"), "second");
     EXPECT_FALSE(fs::exists(folder_ / "ride-stunt-0.scn.tmp"));
     EXPECT_EQ(store_->commitCount(), 1u);
@@ -93,11 +94,13 @@ TEST_F(StoreFilesTest, AFileThatCannotBeSavedIsSaidAndTriedAgain) {
     // A folder in the file's place (full of something) cannot be renamed over, even by root.
     fs::create_directories(folder_ / "ride-race-1.scn" / "in the way");
     EXPECT_TRUE(store_->writeFile("ride-race-1.scn", "kept"));
+    store_->waitForFiles();
     EXPECT_TRUE(store_->hasUnsavedChanges());
     EXPECT_NE(store_->saveFailure().find("ride-race-1.scn"), std::string::npos);
     EXPECT_EQ(store_->readFile("ride-race-1.scn"), "kept");  // memory still holds it
     fs::remove_all(folder_ / "ride-race-1.scn");
     store_->setInt("RaceUnlockedlevel", 2);  // the next commit takes it along
+    store_->waitForFiles();
     EXPECT_FALSE(store_->hasUnsavedChanges());
     EXPECT_EQ(onDisk("ride-race-1.scn"), "kept");
 }

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
             store->setInt("StuntUnlocked", round);
             store->writeFile(kRide, rideOf(round));
         }
+        store->waitForFiles();
         if (store->hasUnsavedChanges()) return 4;
         std::printf("saved %d\n", round);
         std::fflush(stdout);
