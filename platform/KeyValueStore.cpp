@@ -337,7 +337,7 @@ void KeyValueStore::commit() {
         ok = savefiles::replaceDurably(file, serializeStore(values_),
                                        fileIsGood_ ? &backup : nullptr, folderFd_, &problem);
     if (ok && writer_ && !writer_->failure().empty()) {
-        takeWriterFailure();
+        takeWriterFailure(true);
         return;
     }
     if (ok) {
@@ -353,29 +353,34 @@ void KeyValueStore::commit() {
     if (errorLog_) errorLog_(saveFailure_ + "; the change holds only until the game closes");
 }
 
-void KeyValueStore::takeWriterFailure() const {
+void KeyValueStore::takeWriterFailure(bool say) const {
     if (!writer_) return;
     // Only looked at: the failed files stay with the writer for the next commit's try.
     std::string why = writer_->failure();
     if (why.empty()) return;
     unsaved_ = true;
-    if (why == saveFailure_) return;  // said once
     saveFailure_ = why;
+    // Said once, where the game stands between operations (a commit, a wait for the
+    // files), never in the middle of a caller's own report of it.
+    if (!say || why == saidFailure_) return;
+    saidFailure_ = why;
     if (errorLog_) errorLog_(why + "; the change holds only until the game closes");
 }
 
 bool KeyValueStore::hasUnsavedChanges() const {
-    takeWriterFailure();
+    takeWriterFailure(false);
     return unsaved_;
 }
 
 const std::string& KeyValueStore::saveFailure() const {
-    takeWriterFailure();
+    takeWriterFailure(false);
     return saveFailure_;
 }
 
 void KeyValueStore::waitForFiles() {
-    if (writer_) writer_->waitUntilIdle();
+    if (!writer_) return;
+    writer_->waitUntilIdle();
+    takeWriterFailure(true);
 }
 
 void KeyValueStore::written() {

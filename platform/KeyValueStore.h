@@ -130,7 +130,8 @@ private:
     /// The writer of the files (on a thread of its own where there are threads).
     struct FileWriter;
     std::unique_ptr<FileWriter> writer_;
-    void takeWriterFailure() const;
+    void takeWriterFailure(bool say) const;
+    mutable std::string saidFailure_;
     // The file lags behind memory after a failed commit, so the next write must go to disk
     // even when it changes nothing in memory.
     mutable bool unsaved_ = false;

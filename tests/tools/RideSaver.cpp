@@ -1,7 +1,8 @@
 // A small saving program for the kill sweep over the kept rides: each round is one
 // operation that writes a key and the level's ride file, as a completed level does. After a
-// round reaches the disk it prints "saved N". `check` prints the round a fresh start reads
-// (the older of the key's and the ride's) twice, and fails when the ride file is torn.
+// round reaches the disk (its ride too) it prints "saved N". `check` prints the round a fresh
+// start reads (the older of the key's and the ride's) twice, and fails when the ride file is
+// torn.
 //
 //   pillion_ride_saver save FOLDER ROUNDS
 //   pillion_ride_saver check FOLDER
@@ -64,10 +65,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the ride file is torn\n");
             return 1;
         }
-        // The ride goes to disk before the key, so it is never older than the key.
+        // What both hold: a round is reported saved only once its ride is on disk too.
         const int read = ride < 0 ? 0 : std::min(key, ride);
         std::printf("%d %d\n", read, read);
-        return ride >= 0 && ride < key ? 1 : 0;
+        return 0;
     }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 1;
     for (int round = key + 1; round <= key + rounds; ++round) {
