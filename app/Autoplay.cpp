@@ -201,6 +201,7 @@ Ride ride(const Mode& mode, int level, int lagFrames, bool coarse,
         }
     }
     if (!recorder.complete()) result.problem = "an input without a script target";
+    world.store().waitForFiles();  // the ride kept as the level's best, if it was
     if (world.store().hasUnsavedChanges()) {
         result.unsaved = true;
         result.problem = "cannot save the progress: " + world.store().saveFailure();

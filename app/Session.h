@@ -29,7 +29,12 @@ public:
     void launch(const std::string& firstScene);
 
     /// True once some progress could not be saved (the store said why on `err`).
-    bool saveFailed() const { return store_->hasUnsavedChanges(); }
+    /// The files the store is still writing are waited for first: none is taken for saved
+    /// before it is.
+    bool saveFailed() const {
+        store_->waitForFiles();
+        return store_->hasUnsavedChanges();
+    }
     /// A program's exit status: `status`, or 1 with a message when progress is unsaved.
     int finish(int status, std::ostream& err) const;
 
