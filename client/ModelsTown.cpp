@@ -180,33 +180,50 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
     }
 }
 
+/// A street: its road and its markings in pieces along it, each tested against the view and
+/// the blocks in front by itself (a street runs across the whole town, and from anywhere on
+/// it most of it lies behind the camera or behind the blocks along it).
 void street(const ModelParams& p, std::vector<ModelPart>& out) {
     bool alongZ = p.size.z >= p.size.x;
     float length = alongZ ? p.size.z : p.size.x, width = alongZ ? p.size.x : p.size.z;
     Vec3 fwd = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
     Vec3 side = alongZ ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
-    float top = p.size.y / 2;
-    ModelPart& road = out.emplace_back();
-    road.decal = 1;
-    auto flat = [&](MeshBuilder& m, Vec3 centre, float halfLen, float halfWid, Colour c) {
-        Vec3 a = centre - fwd * halfLen - side * halfWid,
-             b = centre + fwd * halfLen - side * halfWid;
-        Vec3 cc = centre + fwd * halfLen + side * halfWid,
-             d = centre - fwd * halfLen + side * halfWid;
+    const Vec3 level{0, p.size.y / 2, 0};
+    // A strip from `from` to `to` along the street, `across` off its middle: the ends are
+    // placed exactly where the next strip's begin, so that no crack opens between pieces.
+    auto strip = [&](MeshBuilder& m, float from, float to, float across, float halfWid, Colour c) {
+        Vec3 a = level + fwd * from + side * (across - halfWid),
+             b = level + fwd * to + side * (across - halfWid);
+        Vec3 cc = level + fwd * to + side * (across + halfWid),
+             d = level + fwd * from + side * (across + halfWid);
         if (alongZ)
             m.quad(a, b, cc, d, c);
         else
             m.quad(a, d, cc, b, c);
     };
-    flat(road.mesh, {0, top, 0}, length / 2, width / 2, p.colour);
-    ModelPart& lines = out.emplace_back();
-    lines.decal = 2;
-    for (float u = -length / 2 + 3; u < length / 2 - 3; u += 9) {
-        flat(lines.mesh, Vec3{0, top, 0} + fwd * u, 1.6f, 0.12f, kMarking);
+    constexpr float kPiece = 120;
+    const int pieces = std::max(1, int(std::ceil(length / kPiece)));
+    const float step = length / float(pieces);
+    out.reserve(out.size() + size_t(pieces) * 2);  // the parts are filled together
+    const size_t first = out.size();
+    for (int k = 0; k < pieces; ++k) {
+        auto at = [&](int i) { return i == pieces ? length / 2 : -length / 2 + step * float(i); };
+        float from = at(k), to = at(k + 1);
+        ModelPart& road = out.emplace_back();
+        road.decal = 1;
+        road.piece = true;
+        strip(road.mesh, from, to, 0, width / 2, p.colour);
+        ModelPart& lines = out.emplace_back();
+        lines.decal = 2;
+        lines.piece = true;
+        for (float s : {-1.0f, 1.0f})
+            strip(lines.mesh, from, to, s * (width / 2 - 0.5f), 0.1f, kMarking * 0.9f);
     }
-    for (float s : {-1.0f, 1.0f})
-        flat(lines.mesh, Vec3{0, top, 0} + side * (s * (width / 2 - 0.5f)), length / 2, 0.1f,
-             kMarking * 0.9f);
+    // The dashes down the middle, each in the piece its middle lies in.
+    for (float u = -length / 2 + 3; u < length / 2 - 3; u += 9) {
+        int k = std::clamp(int((u + length / 2) / step), 0, pieces - 1);
+        strip(out[first + size_t(k) * 2 + 1].mesh, u - 1.6f, u + 1.6f, 0, 0.12f, kMarking);
+    }
 }
 
 /// Grass in large tiles of two tones, so speed reads on open ground; in pieces of four by

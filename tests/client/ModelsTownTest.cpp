@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "client/Models.h"
 
@@ -105,6 +107,46 @@ TEST(ModelsTown, EveryBuildingsHidingBoxIsClosedInByTheBlocksFaces) {
     // Each large block has four buildings, each small one one.
     EXPECT_EQ(solids, 5 * 5);
     EXPECT_GT(rays, 0);
+}
+
+TEST(ModelsTown, AStreetsPiecesMeetEdgeToEdge) {
+    // Along z and along x, longer and shorter than a piece.
+    for (Vec3 size : {Vec3{14, 0.02f, 734}, Vec3{734, 0.02f, 14}, Vec3{14, 0.02f, 90}}) {
+        client::ModelParams p;
+        p.size = size;
+        p.colour = {0.22f, 0.22f, 0.24f};
+        std::vector<ModelPart> parts = client::buildModel(client::ModelKind::Street, p);
+        const bool alongZ = size.z > size.x;
+        const float length = alongZ ? size.z : size.x;
+        // The road's pieces, in order along the street: where each ends the next begins, to
+        // the bit, and together they run the whole length.
+        std::vector<std::pair<float, float>> spans;
+        int markings = 0;
+        for (const ModelPart& part : parts) {
+            EXPECT_TRUE(part.piece);
+            if (part.decal == 2) {
+                markings += int(part.mesh.indices.size() / 6);
+                continue;
+            }
+            ASSERT_EQ(part.decal, 1);
+            float lo = 1e30f, hi = -1e30f;
+            for (const client::Vertex& v : part.mesh.vertices) {
+                lo = std::min(lo, alongZ ? v.z : v.x);
+                hi = std::max(hi, alongZ ? v.z : v.x);
+            }
+            spans.push_back({lo, hi});
+        }
+        std::sort(spans.begin(), spans.end());
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().first, -length / 2);
+        EXPECT_EQ(spans.back().second, length / 2);
+        for (size_t i = 0; i + 1 < spans.size(); ++i)
+            EXPECT_EQ(spans[i].second, spans[i + 1].first) << "a gap after piece " << i;
+        // A dash every 9 m down the middle, and the two edge lines in every piece.
+        int dashes = 0;
+        for (float u = -length / 2 + 3; u < length / 2 - 3; u += 9) ++dashes;
+        EXPECT_GE(markings, dashes + 2 * int(spans.size()));
+    }
 }
 
 }  // namespace
