@@ -23,6 +23,8 @@ struct DemoOptions {
     bool fullscreen = false;
     /// Window only: hold the throttle and weave gently, as a benchmark rides.
     bool ride = false;
+    /// Window only: each drawn frame is one frame of game time (the same frames every run).
+    bool frameByFrame = false;
     /// The window's ad network without its frequency cap (every ad the rules ask for shows).
     bool adsUncapped = false;
     /// Window only: a ride file to play first as a replay (a ride someone handed on).

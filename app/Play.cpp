@@ -153,6 +153,7 @@ int playInWindow(const DemoOptions& options, std::ostream& out, std::ostream& er
     window.screenshot = options.screenshot;
     window.reportFps = options.reportFps;
     window.ride = options.ride;
+    window.frameByFrame = options.frameByFrame;
     if (options.windowWidth > 0) {
         window.width = options.windowWidth;
         window.height = options.windowHeight;

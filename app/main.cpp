@@ -29,7 +29,7 @@ struct Usage {
 constexpr Usage kUsages[] = {
     {"play",
      "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--window WxH] [--fullscreen] "
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--frame-by-frame] [--window WxH] [--fullscreen] "
      "[--record FILE] [--ads-uncapped] [--replay RIDE]"},
     {"scenario", "pillion scenario [--trace] FILE..."},
     {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},
@@ -70,7 +70,7 @@ constexpr Flag kFlags[] = {
     {"--only", true, false, true},       {"--lag", true, false, true},
     {"--coarse", false, false, true},    {"--ads-uncapped", false, true, false},
     {"--window", true, true, false},     {"--fullscreen", false, true, false},
-    {"--replay", true, true, false},
+    {"--replay", true, true, false},     {"--frame-by-frame", false, true, false},
 };
 
 /// "WxH" as a window size: whole numbers of pixels, each side from 1 to 16384.
@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
             if (!known->value) {
                 if (flag == "--fps") options.reportFps = true;
                 if (flag == "--ride") options.ride = true;
+                if (flag == "--frame-by-frame") options.frameByFrame = true;
                 if (flag == "--coarse") coarse = true;
                 if (flag == "--ads-uncapped") options.adsUncapped = true;
                 if (flag == "--fullscreen") options.fullscreen = true;

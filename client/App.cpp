@@ -404,7 +404,10 @@ bool App::iterate() {
     double elapsed = double(now - a.lastCounter) / double(SDL_GetPerformanceFrequency());
     a.lastCounter = now;
     int due = 0;  // with the clock held: the frames stepped
-    if (a.clockHeld) {
+    if (options_.frameByFrame) {
+        due = 1;
+        elapsed = kFrameSeconds;
+    } else if (a.clockHeld) {
         due = std::exchange(a.steps, 0);
         elapsed = due * kFrameSeconds;
     } else {
@@ -412,8 +415,9 @@ bool App::iterate() {
     }
     bool last = false;
     int ran = 0;
-    while ((a.clockHeld ? ran < due : a.accrued >= kFrameSeconds) && !last) {
-        if (!a.clockHeld) a.accrued -= kFrameSeconds;
+    const bool counted = a.clockHeld || options_.frameByFrame;
+    while ((counted ? ran < due : a.accrued >= kFrameSeconds) && !last) {
+        if (!counted) a.accrued -= kFrameSeconds;
         ++ran;
         if (shown) {
             if (!options_.playbackFrame || !options_.playbackFrame()) shown = nullptr;

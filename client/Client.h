@@ -22,6 +22,9 @@ struct ClientOptions {
     bool reportFps = false;
     /// Hold the throttle and weave gently (benchmarks ride this way).
     bool ride = false;
+    /// Each drawn frame is one frame of game time, however long it takes to draw: the same
+    /// frames every run, to compare pictures and to count a frame's instructions.
+    bool frameByFrame = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// The game asked to quit.
     std::function<bool()> quitRequested;

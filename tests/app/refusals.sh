@@ -138,11 +138,11 @@ check_exit() {
   [ "$failures" -ne "$before" ] || [ "$status" -eq "$want" ] ||
     { echo "FAIL $1: exit status $status, not $want"; failures=$((failures + 1)); }
 }
-for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--ads-settings $work/none.txt" "--screenshot x.ppm"; do
+for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--frame-by-frame" "--ads-settings $work/none.txt" "--screenshot x.ppm"; do
   # shellcheck disable=SC2086
   check_exit 2 "autoplay $flag" "usage: pillion autoplay" "" "$pillion" autoplay --only career-0 $flag
 done
-for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--window 640x360"; do
+for flag in "--scene GamePlay" "--frames 3" "--fps" "--ride" "--frame-by-frame" "--window 640x360"; do
   # shellcheck disable=SC2086
   check_exit 2 "demo $flag" "${flag%% *} needs a window" "" "$pillion" demo --data-dir "$work/s17" $flag
   # shellcheck disable=SC2086

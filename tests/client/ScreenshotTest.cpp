@@ -115,6 +115,30 @@ TEST(Screenshots, TheWindowOpensAtTheSizeAsked) {
     std::filesystem::remove_all(save);
 }
 
+// Frame by frame, a ride draws the same pictures every run, whatever the machine's speed
+// (what before-and-after comparisons of the drawing rest on), and time still moves.
+TEST(Screenshots, FrameByFrameARideDrawsTheSamePicturesEveryRun) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("pillion-frames-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto ride = [&](const std::string& name, int frames) {
+        std::string base = (folder / name).string();
+        std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" PILLION_BINARY
+                              "' play --data-dir '" +
+                              base + ".save' --scene GamePlay --ride --frame-by-frame --frames " +
+                              std::to_string(frames) + " --window 640x360 --screenshot '" + base +
+                              ".ppm' > '" + base + ".log' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name;
+        return readPpm(base + ".ppm");
+    };
+    Image first = ride("first", 150), second = ride("second", 150), earlier = ride("earlier", 90);
+    ASSERT_FALSE(first.rgb.empty());
+    EXPECT_EQ(first.rgb, second.rgb);
+    EXPECT_GT(differing(first, earlier), 0.01) << "the ride did not move in 60 frames";
+    std::filesystem::remove_all(folder);
+}
+
 // The splash title on a window of 2532x1170 (a phone's 844x390 at density 3) is drawn at
 // about 216 pixels: its edges go from the backdrop to the ink within a pixel or so, as the
 // small texts' do, rather than through a blur several pixels wide.
