@@ -29,7 +29,8 @@ struct Usage {
 constexpr Usage kUsages[] = {
     {"play",
      "pillion [play] [--data-dir DIR] [--ads-settings FILE] [--scene NAME] "
-     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--frame-by-frame] [--window WxH] [--fullscreen] "
+     "[--frames N --screenshot F.ppm] [--fps] [--ride] [--frame-by-frame] [--window WxH] "
+     "[--fullscreen] "
      "[--record FILE] [--ads-uncapped] [--replay RIDE]"},
     {"scenario", "pillion scenario [--trace] FILE..."},
     {"demo", "pillion demo [--data-dir DIR] [--ads-settings FILE]"},

@@ -118,8 +118,8 @@ TEST(Screenshots, TheWindowOpensAtTheSizeAsked) {
 // Frame by frame, a ride draws the same pictures every run, whatever the machine's speed
 // (what before-and-after comparisons of the drawing rest on), and time still moves.
 TEST(Screenshots, FrameByFrameARideDrawsTheSamePicturesEveryRun) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("pillion-frames-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pillion-frames-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     auto ride = [&](const std::string& name, int frames) {
