@@ -44,19 +44,29 @@ void main() {
 // screen pixel, however far the atlas is stretched. How far that is comes with the glyph,
 // in the fraction of its ink's place (the distance changes by a known step a baked pixel):
 // asking the rasteriser for the distance's slope on screen costs a software one about a
-// quarter of the text's drawing.
+// quarter of the text's drawing. The same distance gives the text its soft outline, about
+// a 24th of its size wide (two baked pixels, or one screen pixel for small text), in one
+// pass: the ink over its outline, each with its own share of the alpha. Each ink of a run
+// has its outline's colour and strength beside it (0 for text drawn without one).
 const char* kTextFs = R"(#version 300 es
 precision mediump float;
 in vec4 vGlyph;
 uniform vec3 uInk[16];
+uniform vec4 uOutline[16];
 uniform sampler2D uFont;
 out vec4 outColor;
 void main() {
     float d = texture(uFont, vGlyph.xy).r;
     float ink = floor(vGlyph.z);
     float edge = vGlyph.z - ink;
-    float cover = smoothstep(0.5 - edge, 0.5 + edge, d);
-    outColor = vec4(uInk[int(ink)], vGlyph.w * cover);
+    int i = int(ink);
+    vec4 outline = uOutline[i];
+    float width = max(edge * 1.19, 0.2);
+    float inked = smoothstep(0.5 - edge, 0.5 + edge, d) * vGlyph.w;
+    float lined = smoothstep(0.5 - width - edge, 0.5 - width + edge, d) * outline.a * vGlyph.w *
+                  (1.0 - inked);
+    float alpha = inked + lined;
+    outColor = vec4((uInk[i] * inked + outline.rgb * lined) / max(alpha, 0.004), alpha);
 })";
 const char* kFlatFs = R"(#version 300 es
 precision mediump float;
@@ -78,7 +88,7 @@ struct Rgba {
 
 struct UiRenderer::Impl {
     GLuint glyphProgram = 0, flatProgram = 0, vao = 0, vbo = 0, font = 0;
-    GLint glyphScreen = -1, flatScreen = -1, glyphInk = -1;
+    GLint glyphScreen = -1, flatScreen = -1, glyphInk = -1, glyphOutline = -1;
     size_t capacity = 0;  // floats the GL buffer holds
     std::vector<float> verts;
     /// Where each run of glyphs or of flat shapes starts (in vertices), in drawing order; a
@@ -89,6 +99,7 @@ struct UiRenderer::Impl {
         bool text;
         int inks = 0;
         std::array<float, kInks * 3> ink{};
+        std::array<float, kInks * 4> outline{};  // each ink's outline: colour, strength
     };
     std::vector<Run> runs;
     GlyphAtlas atlas;  // its texels go to the texture once it is made
@@ -101,6 +112,7 @@ struct UiRenderer::Impl {
     std::string lastFullScreen;
     float fullScreenSeconds = 0;
     float clock = 0;
+    bool outlining = false;  // the glyphs now written have an outline (text, not line)
 
     /// `glyph`: for a glyph, the screen pixels a baked pixel of it covers; 0 for the rest.
     void vertex(float x, float y, float u, float v, Rgba c, float glyph) {
@@ -113,10 +125,10 @@ struct UiRenderer::Impl {
         }
         // A glyph's three corners (or six) share an ink: a full palette starts a new run
         // only between whole glyphs, at the first corner of a quad.
-        int ink = inkOf(runs.back(), c);
+        int ink = inkOf(runs.back(), c, outlining);
         if (ink < 0 && (verts.size() / kFloats - runs.back().first) % 6 == 0) {
             runs.push_back({verts.size() / kFloats, true});
-            ink = inkOf(runs.back(), c);
+            ink = inkOf(runs.back(), c, outlining);
         }
         verts.insert(verts.end(), {x, y, u, v, float(std::max(ink, 0)) + edgeOf(glyph), 0, 0, c.a});
     }
@@ -128,15 +140,23 @@ struct UiRenderer::Impl {
         constexpr float kStep = 128.0f / GlyphAtlas::kReach / 255;  // a baked pixel
         return std::clamp(0.84f * kStep / scale, 0.002f, 0.49f);
     }
-    /// The ink's place in the run's palette, added if new; -1 when the palette is full.
-    static int inkOf(Run& run, Rgba c) {
+    /// The ink's place in the run's palette, added if new; -1 when the palette is full. An
+    /// outlined ink has a dark outline, a dark one a light outline.
+    static int inkOf(Run& run, Rgba c, bool outlined) {
+        const bool dark = c.r + c.g + c.b < 0.9f;
+        const float strength = !outlined ? 0.0f : dark ? 0.45f : 0.55f;
         for (int i = 0; i < run.inks; ++i) {
             const float* k = &run.ink[size_t(i) * 3];
-            if (k[0] == c.r && k[1] == c.g && k[2] == c.b) return i;
+            if (k[0] == c.r && k[1] == c.g && k[2] == c.b &&
+                run.outline[size_t(i) * 4 + 3] == strength)
+                return i;
         }
         if (run.inks == kInks) return -1;
         float* k = &run.ink[size_t(run.inks) * 3];
         k[0] = c.r, k[1] = c.g, k[2] = c.b;
+        float* o = &run.outline[size_t(run.inks) * 4];
+        o[0] = o[1] = o[2] = dark ? 1.0f : 0.0f;
+        o[3] = strength;
         return run.inks++;
     }
     void tri(float x0, float y0, float x1, float y1, float x2, float y2, Rgba c) {
@@ -182,20 +202,13 @@ struct UiRenderer::Impl {
     void text(std::string_view s, const ui::FittedText& fit, const ui::Box& box, Rgba c) {
         float lh = ui::Font::lineHeight(fit.px);
         float top = box.y + (box.h - lh * float(fit.lines)) / 2;
-        Rgba shade{0, 0, 0, 0.55f * c.a};
-        if (c.r + c.g + c.b < 0.9f) shade = {1, 1, 1, 0.45f * c.a};
-        float o = std::max(1.0f, fit.px / 24);
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < fit.lines; ++i) {
-                std::string_view l = s.substr(fit.start[size_t(i)], fit.length[size_t(i)]);
-                float baseline = top + lh * float(i) + lh * 0.5f + fit.px * 0.36f;
-                if (pass == 0) {
-                    line(l, box.x + box.w / 2 + o, baseline + o, fit.px, shade);
-                    line(l, box.x + box.w / 2 - o, baseline - o, fit.px, shade);
-                } else {
-                    line(l, box.x + box.w / 2, baseline, fit.px, c);
-                }
-            }
+        outlining = true;
+        for (int i = 0; i < fit.lines; ++i) {
+            std::string_view l = s.substr(fit.start[size_t(i)], fit.length[size_t(i)]);
+            float baseline = top + lh * float(i) + lh * 0.5f + fit.px * 0.36f;
+            line(l, box.x + box.w / 2, baseline, fit.px, c);
+        }
+        outlining = false;
     }
     /// Simple text for the ads (fitted on the spot).
     void caption(std::string_view s, const ui::Box& box, float px, Rgba c) {
@@ -303,7 +316,10 @@ struct UiRenderer::Impl {
         for (size_t i = 0; i < runs.size(); ++i) {
             size_t end = i + 1 < runs.size() ? runs[i + 1].first : verts.size() / kFloats;
             glUseProgram(runs[i].text ? glyphProgram : flatProgram);
-            if (runs[i].text) glUniform3fv(glyphInk, runs[i].inks, runs[i].ink.data());
+            if (runs[i].text) {
+                glUniform3fv(glyphInk, runs[i].inks, runs[i].ink.data());
+                glUniform4fv(glyphOutline, runs[i].inks, runs[i].outline.data());
+            }
             glDrawArrays(GL_TRIANGLES, GLint(runs[i].first), GLsizei(end - runs[i].first));
         }
         verts.clear();
@@ -335,6 +351,7 @@ bool UiRenderer::init(Programs& programs, std::string* error) {
     r.glyphScreen = glGetUniformLocation(r.glyphProgram, "uScreen");
     r.flatScreen = glGetUniformLocation(r.flatProgram, "uScreen");
     r.glyphInk = glGetUniformLocation(r.glyphProgram, "uInk");
+    r.glyphOutline = glGetUniformLocation(r.glyphProgram, "uOutline");
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
     glBindVertexArray(r.vao);
