@@ -115,26 +115,36 @@ void Effects::update(float dt, const SceneView& view, Vec3 camera) {
     }
 }
 
-void Effects::write(std::vector<Vertex>& out, Vec3 right, Vec3 up) const {
+void Effects::write(std::vector<Vertex>& out, size_t capacity, Vec3 right, Vec3 up) const {
     auto put = [&](Vec3 p, const Colour& c, float a) {
         auto b = [](float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255); };
         out.push_back({p.x, p.y, p.z, 0, 127, 0, 1, b(c.r), b(c.g), b(c.b), b(a)});
     };
+    // A hexagon's corners round its centre, a little wider than the square it replaces so
+    // that it looks as large: (cos, sin) of every 60 degrees from the side.
+    constexpr float kWider = 1.05f, kCos60 = 0.5f, kSin60 = 0.8660254f;
+    constexpr float kCorners[6][2] = {{1, 0},  {kCos60, kSin60},   {-kCos60, kSin60},
+                                      {-1, 0}, {-kCos60, -kSin60}, {kCos60, -kSin60}};
     for (int i = 0; i < count_; ++i) {
         const Particle& p = pool_[size_t(i)];
         float fade = p.alpha * (1 - p.age / p.life);
-        Vec3 r, u;
         if (p.streak) {
-            u = p.velocity * -0.035f;
-            r = right * p.size;
-        } else {
-            r = right * p.size;
-            u = up * p.size;
+            if (out.size() + 6 > capacity) return;
+            Vec3 u = p.velocity * -0.035f, r = right * p.size;
+            Vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u,
+                 d = p.position - r + u;
+            put(a, p.colour, fade), put(b, p.colour, fade), put(c, p.colour, fade);
+            put(a, p.colour, fade), put(c, p.colour, fade), put(d, p.colour, fade);
+            continue;
         }
-        Vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u,
-             d = p.position - r + u;
-        put(a, p.colour, fade), put(b, p.colour, fade), put(c, p.colour, fade);
-        put(a, p.colour, fade), put(c, p.colour, fade), put(d, p.colour, fade);
+        if (out.size() + 12 > capacity) return;
+        Vec3 corner[6];
+        for (int k = 0; k < 6; ++k)
+            corner[k] =
+                p.position + (right * kCorners[k][0] + up * kCorners[k][1]) * (p.size * kWider);
+        for (int k = 1; k + 1 < 6; ++k)
+            put(corner[0], p.colour, fade), put(corner[k], p.colour, fade),
+                put(corner[k + 1], p.colour, fade);
     }
 }
 

@@ -13,8 +13,10 @@ namespace client {
 class Effects {
 public:
     void update(float dt, const SceneView& view, Vec3 camera);
-    /// Camera-facing quads for the live particles, appended to `out`.
-    void write(std::vector<Vertex>& out, Vec3 right, Vec3 up) const;
+    /// The live particles facing the camera, appended to `out` while it holds fewer than
+    /// `capacity` vertices: a puff as a hexagon (what a round one shows, for less fill than
+    /// a square), a streak as a quad along its motion.
+    void write(std::vector<Vertex>& out, size_t capacity, Vec3 right, Vec3 up) const;
     int live() const { return count_; }
     void clear() { count_ = 0; }
 

@@ -159,13 +159,17 @@ struct UiRenderer::Impl {
         o[3] = strength;
         return run.inks++;
     }
+    // A shape with no alpha leaves every pixel as it was: it is not drawn (a fade's overlay
+    // spans the whole screen, and a software rasteriser would blend all of it).
     void tri(float x0, float y0, float x1, float y1, float x2, float y2, Rgba c) {
+        if (c.a <= 0) return;
         vertex(x0, y0, 0, 0, c, 0);
         vertex(x1, y1, 0, 0, c, 0);
         vertex(x2, y2, 0, 0, c, 0);
     }
     void quad(float x, float y, float w, float h, Rgba c, float u0 = 0, float v0 = 0, float u1 = 0,
               float v1 = 0, float text = 0) {
+        if (c.a <= 0) return;
         vertex(x, y, u0, v0, c, text);
         vertex(x + w, y, u1, v0, c, text);
         vertex(x + w, y + h, u1, v1, c, text);

@@ -493,8 +493,7 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     r.shadows();
     size_t shadowCount = r.dynamic.size();
     engine::Quat q = cam.rotation;
-    if (r.dynamic.size() + size_t(r.effects.live()) * 6 <= size_t(kDynamicCapacity))
-        r.effects.write(r.dynamic, q.rotate({1, 0, 0}), q.rotate({0, 1, 0}));
+    r.effects.write(r.dynamic, size_t(kDynamicCapacity), q.rotate({1, 0, 0}), q.rotate({0, 1, 0}));
     if (!r.dynamic.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
