@@ -72,7 +72,8 @@ void tree(MeshBuilder& m, Vec3 at, float scale) {
 void block(const ModelParams& p, std::vector<ModelPart>& out) {
     // Two by two buildings when the block is large, each its own height and tint.
     const int n = p.size.x > 50 ? 2 : 1;
-    out.reserve(out.size() + 6 + size_t(n * n));  // the parts are filled together
+    // The parts are filled together: a building and the windows of its four walls each.
+    out.reserve(out.size() + 2 + size_t(n * n) * 5);
     ModelPart& part = out.emplace_back();
     part.piece = true;
     MeshBuilder& m = part.mesh;
@@ -81,18 +82,7 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
     detail.detailDistance = 240;
     MeshBuilder& fine = detail.mesh;
     float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
-    // The windows of each side on a part of their own, left out while the camera is behind
-    // that side (half of them from anywhere in the street).
     const Vec3 sides[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
-    ModelPart* windows[4];
-    for (int k = 0; k < 4; ++k) {
-        ModelPart& side = out.emplace_back();
-        side.detailDistance = detail.detailDistance;
-        side.facing = sides[k];
-        // The panes lie 7 cm in front of the block's outer walls.
-        side.facingPoint = sides[k] * ((sides[k].x != 0 ? w : d) / 2 + 0.07f);
-        windows[k] = &side;
-    }
     uint32_t seed = hashOf(p.worldPosition, 7);
     const float apron = 6;
     // The pavement stops just inside the kerbs' outer faces: coplanar, the two would fight
@@ -148,10 +138,19 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
                 Vec3 l = wallCentre - right, r = wallCentre + right;
                 b.quad({r.x, from, r.z}, {r.x, ground + bh, r.z}, {l.x, ground + bh, l.z},
                        {l.x, from, l.z}, wall);
-                // Windows only on the walls that face a street.
-                if (outer)
-                    facade(windows[k]->mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
+                // Windows only on the walls that face a street: each wall's a piece of its
+                // own, seen or hidden by itself, and left out while the camera stands behind
+                // the wall (half of them from anywhere in the street). The panes lie 7 cm
+                // in front of the wall.
+                if (outer) {
+                    ModelPart& panes = out.emplace_back();
+                    panes.piece = true;
+                    panes.detailDistance = detail.detailDistance;
+                    panes.facing = f.out;
+                    panes.facingPoint = wallCentre + f.out * 0.07f;
+                    facade(panes.mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
                            hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
+                }
             }
             b.box(c + Vec3{0, bh / 2 + 0.3f, 0}, {bw - 0.6f, 0.6f, bd - 0.6f}, kRoof);
             b.box(c + Vec3{bw * 0.15f, bh / 2 + 1.2f, -bd * 0.1f}, {4, 1.8f, 3}, kRoof * 1.3f);
