@@ -72,17 +72,26 @@ void tree(MeshBuilder& m, Vec3 at, float scale) {
 void block(const ModelParams& p, std::vector<ModelPart>& out) {
     // Two by two buildings when the block is large, each its own height and tint.
     const int n = p.size.x > 50 ? 2 : 1;
-    // The parts are filled together: a building and the windows of its four walls each.
-    out.reserve(out.size() + 2 + size_t(n * n) * 5);
+    // The parts are filled together: a building and the windows of its four walls each, and
+    // the lamps and trees along each of the four kerbs.
+    out.reserve(out.size() + 5 + size_t(n * n) * 5);
     ModelPart& part = out.emplace_back();
     part.piece = true;
     MeshBuilder& m = part.mesh;
     // Lamps, trees, awnings and the windows: detail that a distant block does without.
-    ModelPart& detail = out.emplace_back();
-    detail.detailDistance = 240;
-    MeshBuilder& fine = detail.mesh;
+    constexpr float kDetailDistance = 240;
     float w = p.size.x, h = p.size.y, d = p.size.z, ground = -h / 2;
     const Vec3 sides[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    // The lamps and trees along each kerb, and the awnings over the doors on that side: each
+    // kerb's a piece of its own (from the street the kerbs on the block's far sides lie
+    // behind its buildings).
+    MeshBuilder* kerbs[4];
+    for (MeshBuilder*& kerb : kerbs) {
+        ModelPart& part = out.emplace_back();
+        part.piece = true;
+        part.detailDistance = kDetailDistance;
+        kerb = &part.mesh;
+    }
     uint32_t seed = hashOf(p.worldPosition, 7);
     const float apron = 6;
     // The pavement stops just inside the kerbs' outer faces: coplanar, the two would fight
@@ -145,10 +154,10 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
                 if (outer) {
                     ModelPart& panes = out.emplace_back();
                     panes.piece = true;
-                    panes.detailDistance = detail.detailDistance;
+                    panes.detailDistance = kDetailDistance;
                     panes.facing = f.out;
                     panes.facingPoint = wallCentre + f.out * 0.07f;
-                    facade(panes.mesh, fine, wallCentre, f.out, f.along - 2, bh, ground,
+                    facade(panes.mesh, *kerbs[k], wallCentre, f.out, f.along - 2, bh, ground,
                            hs ^ uint32_t(f.out.x * 3 + f.out.z * 5 + 9), true);
                 }
             }
@@ -160,6 +169,7 @@ void block(const ModelParams& p, std::vector<ModelPart>& out) {
     }
     // Lamps and trees along the four kerbs.
     for (int side = 0; side < 4; ++side) {
+        MeshBuilder& fine = *kerbs[side];
         Vec3 out = side == 0   ? Vec3{1, 0, 0}
                    : side == 1 ? Vec3{-1, 0, 0}
                    : side == 2 ? Vec3{0, 0, 1}
