@@ -10,11 +10,10 @@ namespace {
 
 constexpr int kDomeSegments = 48;
 /// Elevations of the dome's rings, degrees: 2 apart where the gradient turns, so that what
-/// lies between two of them is the same colour to within a step of 8 bits; below the horizon
-/// all of it is the haze, and the dome closes under the camera.
-constexpr float kDomeRings[] = {-90, -45, -10, -5, -2, 0,  2,  4,  6,  8,  10, 12,
-                                14,  16,  18,  20, 22, 24, 26, 28, 30, 34, 38, 42,
-                                46,  50,  54,  58, 62, 66, 70, 74, 78, 82, 86, 90};
+/// lies between two of them is the same colour to within a step of 8 bits.
+constexpr float kDomeRings[] = {-10, -5, -2, 0,  2,  4,  6,  8,  10, 12, 14, 16,
+                                18,  20, 22, 24, 26, 28, 30, 34, 38, 42, 46, 50,
+                                54,  58, 62, 66, 70, 74, 78, 82, 86, 90};
 /// Where the disc ends: the cosine of its angular radius.
 constexpr float kDiscCos = 0.9993f;
 constexpr int kSunSegments = 32;

@@ -19,10 +19,9 @@ struct SkyLight {
 Vec3 skyColour(const SkyLight& light, Vec3 d, bool disc);
 
 /// The sky as geometry round the camera, each vertex of its own unshaded colour, so that it
-/// is drawn as the world is, with nothing worked out per pixel: a sphere of rings from the
-/// nadir (the haze all the way below the horizon) to the zenith, closest where the gradient
-/// turns, so that every pixel the world leaves is the sky's and the frame needs no clearing
-/// of its colour, and a patch round the sun, finer still, whose rings close in on the disc's edge
+/// is drawn as the world is, with nothing worked out per pixel: a dome of rings from below
+/// the horizon (where the ground meets the haze) to the zenith, closest where the gradient
+/// turns, and a patch round the sun, finer still, whose rings close in on the disc's edge
 /// from both sides so that the edge stays sharp. Faces wind outwards as seen from the centre.
 struct SkyMesh {
     std::vector<Vertex> vertices;

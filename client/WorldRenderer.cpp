@@ -414,9 +414,8 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
     r.effects.update(dt, r.view, cam.position);
 
     glViewport(0, 0, width, height);
-    // The sky covers every direction and is drawn every frame: only depth is cleared (a
-    // software rasteriser would write every colour pixel twice).
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

@@ -86,33 +86,4 @@ TEST(Sky, MeshFacesTheCameraAndCarriesItsOwnColours) {
     EXPECT_LT(zenith.r, 255);
 }
 
-// The frame's colour is never cleared: the dome must meet every ray from the camera,
-// straight down included, or a pixel the world leaves would show an older frame.
-TEST(Sky, DomeMeetsEveryDirection) {
-    SkyMesh sky = client::buildSky(light(), 1400);
-    auto at = [&](uint32_t i) {
-        const client::Vertex& v = sky.vertices[i];
-        return Vec3{v.x, v.y, v.z};
-    };
-    // Whether the ray from the centre along `d` passes through the triangle (a, b, c).
-    auto meets = [](Vec3 d, Vec3 a, Vec3 b, Vec3 c) {
-        float s0 = engine::dot(d, engine::cross(a, b)), s1 = engine::dot(d, engine::cross(b, c)),
-              s2 = engine::dot(d, engine::cross(c, a));
-        bool same = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
-        return same && engine::dot(d, a + b + c) > 0;
-    };
-    // Off the rings and the seams (a ray along a shared edge may miss both sides by a
-    // rounding): from a tenth of a degree above the nadir to as near the zenith.
-    for (float e : {-89.9f, -80.3f, -60.3f, -44.7f, -30.3f, -9.7f, -4.3f, -0.3f, 0.3f, 5.3f, 17.3f,
-                    31.3f, 55.3f, 75.3f, 89.9f})
-        for (int h = 0; h < 360; h += 7) {
-            float el = e / kDeg, he = (float(h) + 0.3f) / kDeg;
-            Vec3 d{std::cos(el) * std::sin(he), std::sin(el), std::cos(el) * std::cos(he)};
-            bool hit = false;
-            for (uint32_t i = 0; i < sky.domeCount && !hit; i += 3)
-                hit = meets(d, at(sky.indices[i]), at(sky.indices[i + 1]), at(sky.indices[i + 2]));
-            EXPECT_TRUE(hit) << "elevation " << e << ", heading " << h;
-        }
-}
-
 }  // namespace
