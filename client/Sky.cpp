@@ -52,9 +52,11 @@ struct Builder {
         if (engine::dot(n, at(a) + at(b) + at(c)) > 0) std::swap(b, c);
         mesh.indices.insert(mesh.indices.end(), {a, b, c});
     }
-    /// Quads between consecutive rings of `segments + 1` vertices each, from `first`.
-    void bands(uint32_t first, int rings, int segments) {
-        auto at = [&](int ring, int seg) { return first + uint32_t(ring * (segments + 1) + seg); };
+    /// Quads between consecutive rings of `segments` quads each, from `first`, the rings
+    /// `stride` vertices apart (`segments + 1`, or more for a part of each ring).
+    void bands(uint32_t first, int rings, int segments, int stride = 0) {
+        if (stride == 0) stride = segments + 1;
+        auto at = [&](int ring, int seg) { return first + uint32_t(ring * stride + seg); };
         for (int i = 0; i + 1 < rings; ++i)
             for (int j = 0; j < segments; ++j) {
                 tri(at(i, j), at(i, j + 1), at(i + 1, j + 1));
@@ -84,7 +86,25 @@ SkyMesh buildSky(const SkyLight& light, float radius) {
             b.put({std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)}, radius,
                   false);
         }
-    b.bands(0, rings, kDomeSegments);
+    // Pieces of kPieceRings bands by kPieceSegments segments, about 15 degrees round and 6
+    // to 12 up: small enough that those between the buildings' tops often lie wholly behind
+    // them.
+    constexpr int kPieceRings = 3, kPieceSegments = 2;
+    for (int ring = 0; ring + 1 < rings; ring += kPieceRings)
+        for (int seg = 0; seg < kDomeSegments; seg += kPieceSegments) {
+            SkyMesh::Piece piece;
+            piece.first = uint32_t(mesh.indices.size());
+            const int lastRing = std::min(ring + kPieceRings, rings - 1);
+            for (int i = ring; i <= lastRing; ++i)
+                for (int j = seg; j <= seg + kPieceSegments; ++j) {
+                    const Vertex& v = mesh.vertices[size_t(i * (kDomeSegments + 1) + j)];
+                    piece.bounds.add({v.x, v.y, v.z});
+                }
+            b.bands(uint32_t(ring * (kDomeSegments + 1) + seg), lastRing - ring + 1, kPieceSegments,
+                    kDomeSegments + 1);
+            piece.count = uint32_t(mesh.indices.size()) - piece.first;
+            mesh.pieces.push_back(piece);
+        }
     mesh.domeCount = uint32_t(mesh.indices.size());
 
     // The sun's patch: rings of directions round it, on two axes square to it.

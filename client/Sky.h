@@ -26,6 +26,14 @@ Vec3 skyColour(const SkyLight& light, Vec3 d, bool disc);
 struct SkyMesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    /// The dome in pieces, a few rings by a few segments each, in the order of `indices`:
+    /// each can be tested against the view and what stands in front by itself (from a
+    /// street, most of the sky lies behind the buildings). Bounds about the dome's centre.
+    struct Piece {
+        uint32_t first = 0, count = 0;
+        Bounds bounds;
+    };
+    std::vector<Piece> pieces;
     /// The dome's triangles, then the sun's patch's, as ranges of `indices`.
     uint32_t domeCount = 0, sunFirst = 0, sunCount = 0;
     /// Corners of a square of directions that holds the sun's patch.

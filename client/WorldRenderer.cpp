@@ -89,6 +89,7 @@ struct WorldRenderer::Impl {
           uFogColor = -1, uFog = -1, uPull = -1;
     GLuint vao = 0, vbo = 0, ibo = 0, dynVao = 0, dynVbo = 0, skyVao = 0, skyVbo = 0, skyIbo = 0;
     uint32_t domeCount = 0, sunFirst = 0, sunCount = 0;
+    std::vector<SkyMesh::Piece> skyPieces;
     std::array<Vec3, 4> sunCorners;
     std::vector<Vertex> geometry, dynamic;
     std::vector<uint32_t> indices;
@@ -139,6 +140,7 @@ bool WorldRenderer::init(Programs& programs, std::string* error) {
 
     SkyMesh sky = buildSky({sunDirection(), kHorizon, kZenith}, kSkyRadius);
     r.domeCount = sky.domeCount, r.sunFirst = sky.sunFirst, r.sunCount = sky.sunCount;
+    r.skyPieces = sky.pieces;
     r.sunCorners = sky.sunCorners;
     glGenVertexArrays(1, &r.skyVao);
     glGenBuffers(1, &r.skyVbo);
@@ -456,7 +458,27 @@ void WorldRenderer::draw(engine::World& world, int width, int height) {
         if (patchInView(projection * Mat4::view(cam.rotation, {}), r.sunCorners))
             glDrawElements(GL_TRIANGLES, GLsizei(r.sunCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(r.sunFirst) * sizeof(uint32_t)));
-        glDrawElements(GL_TRIANGLES, GLsizei(r.domeCount), GL_UNSIGNED_INT, nullptr);
+        // The dome's pieces in view and not wholly behind what stands in front, each run of
+        // them in one draw: the pixels the world covers would still be depth-tested.
+        uint32_t runFirst = 0, runCount = 0;
+        auto drawRun = [&] {
+            if (runCount > 0)
+                glDrawElements(GL_TRIANGLES, GLsizei(runCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(size_t(runFirst) * sizeof(uint32_t)));
+            runCount = 0;
+        };
+        for (const SkyMesh::Piece& piece : r.skyPieces) {
+            bool shown =
+                frustum.sees(cam.position + piece.bounds.centre(), piece.bounds.radius()) &&
+                !r.occlusion.hidden(at, piece.bounds.min, piece.bounds.max);
+            if (!shown) {
+                drawRun();
+                continue;
+            }
+            if (runCount == 0) runFirst = piece.first;
+            runCount += piece.count;
+        }
+        drawRun();
         glUniform2f(r.uFog, kFogStart, 1.0f / (kFogEnd - kFogStart));
         glBindVertexArray(r.vao);
     };

@@ -86,4 +86,29 @@ TEST(Sky, MeshFacesTheCameraAndCarriesItsOwnColours) {
     EXPECT_LT(zenith.r, 255);
 }
 
+// The dome's pieces are drawn or left out one by one: together they are the whole dome, in
+// order, and each one's bounds hold every corner of its triangles (or a piece could be
+// left out while some of it is in view).
+TEST(Sky, PiecesMakeUpTheDomeEachWithinItsBounds) {
+    SkyMesh sky = client::buildSky(light(), 1400);
+    ASSERT_GT(sky.pieces.size(), 100u);
+    uint32_t next = 0;
+    for (const SkyMesh::Piece& piece : sky.pieces) {
+        EXPECT_EQ(piece.first, next);
+        EXPECT_GT(piece.count, 0u);
+        EXPECT_EQ(piece.count % 3, 0u);
+        next = piece.first + piece.count;
+        for (uint32_t i = piece.first; i < next; ++i) {
+            const client::Vertex& v = sky.vertices[sky.indices[i]];
+            EXPECT_GE(v.x, piece.bounds.min.x - 1e-3f);
+            EXPECT_GE(v.y, piece.bounds.min.y - 1e-3f);
+            EXPECT_GE(v.z, piece.bounds.min.z - 1e-3f);
+            EXPECT_LE(v.x, piece.bounds.max.x + 1e-3f);
+            EXPECT_LE(v.y, piece.bounds.max.y + 1e-3f);
+            EXPECT_LE(v.z, piece.bounds.max.z + 1e-3f);
+        }
+    }
+    EXPECT_EQ(next, sky.domeCount);
+}
+
 }  // namespace
