@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,10 @@ struct ModelParams {
     Colour colour;
     Vec3 worldPosition;
     int variant = 0;
+    /// The ground only: rectangles (x0, z0, x1, z1 in its own space) that something always
+    /// drawn over it covers, such as the streets: the ground leaves them out, as pixels there
+    /// would only be hidden again.
+    std::vector<std::array<float, 4>> covered;
 };
 
 /// The model of a kind, in the object's own space: centred on its Visual's centre, or for

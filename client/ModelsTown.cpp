@@ -242,17 +242,58 @@ void ground(const ModelParams& p, std::vector<ModelPart>& out) {
     const int piece = 4;
     int nx = std::max(1, int(p.size.x / tile)), nz = std::max(1, int(p.size.z / tile));
     float sx = p.size.x / float(nx), sz = p.size.z / float(nz), top = p.size.y / 2;
+    const float x0 = -p.size.x / 2, z0 = -p.size.z / 2;
+    // The lines the checkerboard is cut along: its tiles' edges and the covered
+    // rectangles' (each cell between them is wholly covered or wholly not).
+    std::vector<float> xs, zs;
+    for (int i = 0; i <= nx; ++i) xs.push_back(x0 + sx * float(i));
+    for (int j = 0; j <= nz; ++j) zs.push_back(z0 + sz * float(j));
+    for (const auto& r : p.covered) {
+        for (float x : {r[0], r[2]})
+            if (x > x0 && x < -x0) xs.push_back(x);
+        for (float z : {r[1], r[3]})
+            if (z > z0 && z < -z0) zs.push_back(z);
+    }
+    for (auto* v : {&xs, &zs}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    auto covered = [&](float x, float z) {
+        for (const auto& r : p.covered)
+            if (x > r[0] && x < r[2] && z > r[1] && z < r[3]) return true;
+        return false;
+    };
+    // In pieces of `piece` by `piece` tiles, each tested against the view by itself; within
+    // a tile's row, neighbouring cells not covered are one quad.
     for (int pi = 0; pi < nx; pi += piece)
         for (int pj = 0; pj < nz; pj += piece) {
             ModelPart& part = out.emplace_back();
             part.piece = true;
-            for (int i = pi; i < std::min(nx, pi + piece); ++i)
-                for (int j = pj; j < std::min(nz, pj + piece); ++j) {
-                    float x0 = -p.size.x / 2 + sx * float(i), z0 = -p.size.z / 2 + sz * float(j);
+            const float px0 = x0 + sx * float(pi), px1 = x0 + sx * float(std::min(nx, pi + piece));
+            const float pz0 = z0 + sz * float(pj), pz1 = z0 + sz * float(std::min(nz, pj + piece));
+            for (size_t b = 0; b + 1 < zs.size(); ++b) {
+                if (zs[b] < pz0 || zs[b + 1] > pz1) continue;
+                float za = zs[b], zb = zs[b + 1];
+                int j = std::clamp(int((za + zb) / 2 / sz - z0 / sz), 0, nz - 1);
+                for (size_t a = 0; a + 1 < xs.size();) {
+                    float xa = xs[a], xb = xs[a + 1];
+                    if (xa < px0 || xb > px1 || covered((xa + xb) / 2, (za + zb) / 2)) {
+                        ++a;
+                        continue;
+                    }
+                    int i = std::clamp(int((xa + xb) / 2 / sx - x0 / sx), 0, nx - 1);
+                    // Run on while the next cell is in the same tile and not covered.
+                    size_t e = a + 1;
+                    while (e + 1 < xs.size() && xs[e + 1] <= px1 &&
+                           int((xs[e] + xs[e + 1]) / 2 / sx - x0 / sx) == i &&
+                           !covered((xs[e] + xs[e + 1]) / 2, (za + zb) / 2))
+                        ++e;
+                    xb = xs[e];
                     Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
-                    part.mesh.quad({x0, top, z0}, {x0, top, z0 + sz}, {x0 + sx, top, z0 + sz},
-                                   {x0 + sx, top, z0}, c);
+                    part.mesh.quad({xa, top, za}, {xa, top, zb}, {xb, top, zb}, {xb, top, za}, c);
+                    a = e;
                 }
+            }
         }
 }
 

@@ -44,13 +44,26 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
     p.size = v.size;
     p.colour = {v.color[0], v.color[1], v.color[2]};
     p.worldPosition = e.object.position();
-    char key[256];
-    std::snprintf(key, sizeof key, "%d|%s|%.2f,%.2f,%.2f|%.3f,%.3f,%.3f,%.2f|%.1f,%.1f,%.1f",
-                  int(e.kind), v.model.c_str(), p.size.x, p.size.y, p.size.z, p.colour.r,
-                  p.colour.g, p.colour.b, v.color[3],
-                  placeMatters(e.kind) ? p.worldPosition.x : 0.0f,
-                  placeMatters(e.kind) ? p.worldPosition.y : 0.0f,
-                  placeMatters(e.kind) ? p.worldPosition.z : 0.0f);
+    float coveredSum = 0;
+    if (e.kind == ModelKind::Ground) {
+        // An unturned ground leaves out what the streets cover (their own space is the
+        // world's less the ground's place).
+        engine::Quat q = e.object.rotation();
+        if (std::abs(q.x) + std::abs(q.y) + std::abs(q.z) < 1e-6f)
+            for (const auto& r : streets_) {
+                p.covered.push_back({r[0] - p.worldPosition.x, r[1] - p.worldPosition.z,
+                                     r[2] - p.worldPosition.x, r[3] - p.worldPosition.z});
+                coveredSum += r[0] + 2 * r[1] + 3 * r[2] + 5 * r[3];
+            }
+    }
+    char key[320];
+    std::snprintf(key, sizeof key,
+                  "%d|%s|%.2f,%.2f,%.2f|%.3f,%.3f,%.3f,%.2f|%.1f,%.1f,%.1f|%zu,%.1f", int(e.kind),
+                  v.model.c_str(), p.size.x, p.size.y, p.size.z, p.colour.r, p.colour.g, p.colour.b,
+                  v.color[3], placeMatters(e.kind) || !p.covered.empty() ? p.worldPosition.x : 0.0f,
+                  placeMatters(e.kind) || !p.covered.empty() ? p.worldPosition.y : 0.0f,
+                  placeMatters(e.kind) || !p.covered.empty() ? p.worldPosition.z : 0.0f,
+                  p.covered.size(), coveredSum);
     auto found = modelIndex_.find(key);
     if (found != modelIndex_.end()) return found->second;
     if (e.kind == ModelKind::Landmark) {
@@ -130,6 +143,19 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
     // geometry is not copied over and over as it grows.
     geometry.reserve(kRoomVertices);
     indices.reserve(kRoomIndices);
+    // The streets first: the ground leaves out what they cover. Kept a third of a metre
+    // inside their edges, so that no crack can open along them.
+    constexpr float kInside = 0.3f;
+    streets_.clear();
+    for (engine::Visual* v : world.componentsOfType<engine::Visual>()) {
+        if (modelKindOf(v->model, int(v->shape)) != ModelKind::Street) continue;
+        engine::GameObject o = v->gameObject();
+        engine::Quat q = o.rotation();
+        if (std::abs(q.x) + std::abs(q.y) + std::abs(q.z) > 1e-6f) continue;
+        Vec3 at = o.position();
+        float hx = v->size.x / 2 - kInside, hz = v->size.z / 2 - kInside;
+        if (hx > 0 && hz > 0) streets_.push_back({at.x - hx, at.z - hz, at.x + hx, at.z + hz});
+    }
     for (engine::Visual* v : world.componentsOfType<engine::Visual>()) {
         if (v->shape == engine::Visual::Shape::Rect) continue;
         Entry e;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ private:
     int bodyFor(engine::GameObject o);
 
     std::vector<Entry> entries_;
+    /// The streets' rectangles in the world (x0, z0, x1, z1), a little inside their edges:
+    /// the ground under them is always covered by them.
+    std::vector<std::array<float, 4>> streets_;
     std::vector<Model> models_;
     std::map<std::string, int> modelIndex_;
     std::vector<BodyMotion> bodies_;

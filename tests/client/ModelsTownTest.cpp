@@ -149,5 +149,45 @@ TEST(ModelsTown, AStreetsPiecesMeetEdgeToEdge) {
     }
 }
 
+// The ground leaves out what the streets cover, and nothing else: a ray straight down meets
+// it exactly where no street is, and its area is the whole less the streets'.
+TEST(ModelsTown, TheGroundLeavesOutWhatTheStreetsCoverAndNothingElse) {
+    client::ModelParams p;
+    p.size = {900, 1, 900};
+    p.colour = {0.3f, 0.55f, 0.3f};
+    // Two crossing streets, off the tiles' lines, and one reaching past the ground's edge.
+    p.covered = {{-7, -460, 7, 460}, {-300, 93, 300, 107}, {410, -20, 470, 20}};
+    std::vector<ModelPart> parts = client::buildModel(client::ModelKind::Ground, p);
+    auto inStreet = [&](float x, float z) {
+        for (const auto& r : p.covered)
+            if (x > r[0] && x < r[2] && z > r[1] && z < r[3]) return true;
+        return false;
+    };
+    double area = 0;
+    for (const ModelPart& part : parts)
+        for (size_t i = 0; i + 2 < part.mesh.indices.size(); i += 3) {
+            auto at = [&](size_t k) {
+                const client::Vertex& v = part.mesh.vertices[part.mesh.indices[i + k]];
+                return Vec3{v.x, v.y, v.z};
+            };
+            area += engine::cross(at(1) - at(0), at(2) - at(0)).length() / 2;
+        }
+    double streets = 14.0 * 900 + 600.0 * 14 - 14.0 * 14 + 40.0 * 40;
+    EXPECT_NEAR(area, 900.0 * 900 - streets, 1.0);
+    for (float x = -449.5f; x < 450; x += 13)
+        for (float z = -449.5f; z < 450; z += 3.5f) {
+            bool met = false;
+            for (const ModelPart& part : parts)
+                for (size_t i = 0; i + 2 < part.mesh.indices.size() && !met; i += 3) {
+                    auto at = [&](size_t k) {
+                        const client::Vertex& v = part.mesh.vertices[part.mesh.indices[i + k]];
+                        return Vec3{v.x, v.y, v.z};
+                    };
+                    met = hit({x, 10, z}, {0, -1, 0}, at(0), at(1), at(2)).has_value();
+                }
+            EXPECT_EQ(met, !inStreet(x, z)) << x << ", " << z;
+        }
+}
+
 }  // namespace
 #endif
