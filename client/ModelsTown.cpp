@@ -263,38 +263,35 @@ void ground(const ModelParams& p, std::vector<ModelPart>& out) {
             if (x > r[0] && x < r[2] && z > r[1] && z < r[3]) return true;
         return false;
     };
+    // The tile a cell between two lines lies in, along x or z.
+    auto tileOf = [](float a, float b, float from, float size, int count) {
+        return std::clamp(int(((a + b) / 2 - from) / size), 0, count - 1);
+    };
     // In pieces of `piece` by `piece` tiles, each tested against the view by itself; within
     // a tile's row, neighbouring cells not covered are one quad.
-    for (int pi = 0; pi < nx; pi += piece)
-        for (int pj = 0; pj < nz; pj += piece) {
-            ModelPart& part = out.emplace_back();
-            part.piece = true;
-            const float px0 = x0 + sx * float(pi), px1 = x0 + sx * float(std::min(nx, pi + piece));
-            const float pz0 = z0 + sz * float(pj), pz1 = z0 + sz * float(std::min(nz, pj + piece));
-            for (size_t b = 0; b + 1 < zs.size(); ++b) {
-                if (zs[b] < pz0 || zs[b + 1] > pz1) continue;
-                float za = zs[b], zb = zs[b + 1];
-                int j = std::clamp(int((za + zb) / 2 / sz - z0 / sz), 0, nz - 1);
-                for (size_t a = 0; a + 1 < xs.size();) {
-                    float xa = xs[a], xb = xs[a + 1];
-                    if (xa < px0 || xb > px1 || covered((xa + xb) / 2, (za + zb) / 2)) {
-                        ++a;
-                        continue;
-                    }
-                    int i = std::clamp(int((xa + xb) / 2 / sx - x0 / sx), 0, nx - 1);
-                    // Run on while the next cell is in the same tile and not covered.
-                    size_t e = a + 1;
-                    while (e + 1 < xs.size() && xs[e + 1] <= px1 &&
-                           int((xs[e] + xs[e + 1]) / 2 / sx - x0 / sx) == i &&
-                           !covered((xs[e] + xs[e + 1]) / 2, (za + zb) / 2))
-                        ++e;
-                    xb = xs[e];
-                    Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
-                    part.mesh.quad({xa, top, za}, {xa, top, zb}, {xb, top, zb}, {xb, top, za}, c);
-                    a = e;
-                }
+    const int px = (nx + piece - 1) / piece, pz = (nz + piece - 1) / piece;
+    const size_t first = out.size();
+    for (int k = 0; k < px * pz; ++k) out.emplace_back().piece = true;
+    for (size_t b = 0; b + 1 < zs.size(); ++b) {
+        const float za = zs[b], zb = zs[b + 1];
+        const int j = tileOf(za, zb, z0, sz, nz);
+        for (size_t a = 0; a + 1 < xs.size();) {
+            if (covered((xs[a] + xs[a + 1]) / 2, (za + zb) / 2)) {
+                ++a;
+                continue;
             }
+            const int i = tileOf(xs[a], xs[a + 1], x0, sx, nx);
+            // Run on while the next cell is in the same tile and not covered.
+            size_t e = a + 1;
+            while (e + 1 < xs.size() && tileOf(xs[e], xs[e + 1], x0, sx, nx) == i &&
+                   !covered((xs[e] + xs[e + 1]) / 2, (za + zb) / 2))
+                ++e;
+            Colour c = (i + j) % 2 ? p.colour : p.colour * 1.08f;
+            out[first + size_t((i / piece) * pz + j / piece)].mesh.quad(
+                {xs[a], top, za}, {xs[a], top, zb}, {xs[e], top, zb}, {xs[e], top, za}, c);
+            a = e;
         }
+    }
 }
 
 void barrel(const ModelParams& p, std::vector<ModelPart>& out) {

@@ -17,6 +17,12 @@ constexpr size_t kRoomVertices = size_t(1) << 18, kRoomIndices = size_t(1) << 19
 bool placeMatters(ModelKind k) {
     return k == ModelKind::Building || k == ModelKind::Stand || k == ModelKind::Gantry;
 }
+/// Whether an object stands unturned in the world (its rectangles are the world's).
+bool unturned(engine::GameObject o) {
+    engine::Quat q = o.rotation();
+    return std::abs(q.x) + std::abs(q.y) + std::abs(q.z) < 1e-6f;
+}
+
 }  // namespace
 
 int SceneView::bodyFor(engine::GameObject o) {
@@ -48,8 +54,7 @@ int SceneView::modelFor(const Entry& e, std::vector<Vertex>& geometry,
     if (e.kind == ModelKind::Ground) {
         // An unturned ground leaves out what the streets cover (their own space is the
         // world's less the ground's place).
-        engine::Quat q = e.object.rotation();
-        if (std::abs(q.x) + std::abs(q.y) + std::abs(q.z) < 1e-6f)
+        if (unturned(e.object))
             for (const auto& r : streets_) {
                 p.covered.push_back({r[0] - p.worldPosition.x, r[1] - p.worldPosition.z,
                                      r[2] - p.worldPosition.x, r[3] - p.worldPosition.z});
@@ -150,8 +155,7 @@ bool SceneView::sync(engine::World& world, std::vector<Vertex>& geometry,
     for (engine::Visual* v : world.componentsOfType<engine::Visual>()) {
         if (modelKindOf(v->model, int(v->shape)) != ModelKind::Street) continue;
         engine::GameObject o = v->gameObject();
-        engine::Quat q = o.rotation();
-        if (std::abs(q.x) + std::abs(q.y) + std::abs(q.z) > 1e-6f) continue;
+        if (!unturned(o)) continue;
         Vec3 at = o.position();
         float hx = v->size.x / 2 - kInside, hz = v->size.z / 2 - kInside;
         if (hx > 0 && hz > 0) streets_.push_back({at.x - hx, at.z - hz, at.x + hx, at.z + hz});
